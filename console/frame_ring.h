@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "console/text_screen.h"
+
+namespace console {
+
+struct FrameSlot {
+    std::unique_ptr<std::uint32_t[]> pixels;  // BGRA words, top row first; none when free
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t byte_size = 0;
+    std::atomic<bool> consumed{false};  // main thread: a newer frame exists
+    std::atomic<bool> drawn{false};     // main thread: shown in the window
+};
+
+// Frames pass from the builder (frame thread, or the program thread in manual
+// mode) to the main thread without a lock: the builder fills a free slot and
+// then publishes it through `newest`; the main thread draws `newest` and marks
+// older slots consumed; only the builder frees or reuses buffers, and never
+// those of the newest four slots.
+struct FrameRing {
+    static constexpr int slot_count = 64;
+    std::array<FrameSlot, slot_count + 1> slots;  // numbered 1 to 64; 0 unused
+    std::atomic<int> newest{0};  // last finished frame; 0 until the first
+    std::atomic<int> oldest{0};  // oldest slot holding a buffer; 0 until the first
+};
+
+// The page as of the last built frame; touched only by whoever builds.
+struct FrameShadow {
+    std::vector<std::uint8_t> pixels;
+    Palette palette{};
+    bool shadow_valid = false;
+};
+
+void build_frame();
+void present_screen();
+void auto_present();
+
+}  // namespace console

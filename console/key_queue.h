@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace console {
+
+// Key codes as they stand in the event ring: a key's character (1 to 255),
+// 256 times its PC extended code, or one of these; a release is the negative.
+namespace key {
+inline constexpr std::int32_t backspace = 8, tab = 9, enter = 13, escape = 27;
+inline constexpr std::int32_t f1 = 15104, f10 = 17408, f11 = 34048, f12 = 34304;
+inline constexpr std::int32_t up = 18432, left = 19200, right = 19712, down = 20480;
+inline constexpr std::int32_t home = 18176, page_up = 18688, end = 20224, page_down = 20736;
+inline constexpr std::int32_t insert = 20992, del = 21248;
+inline constexpr std::int32_t shift_left = 100304, shift_right = 100303;
+inline constexpr std::int32_t ctrl_left = 100306, ctrl_right = 100305;
+inline constexpr std::int32_t alt_left = 100308, alt_right = 100307;
+inline constexpr std::int32_t num_lock = 100300, caps_lock = 100301;
+inline constexpr std::int32_t pause = 100019, ctrl_break = 100318;
+inline constexpr std::int32_t scroll_lock = 200011;  // only ever recorded in HeldKeys
+inline constexpr std::int32_t character_zero = 200013;
+}  // namespace key
+
+struct CharacterEntry {
+    std::uint8_t character = 0;
+    std::uint8_t scan_code = 0;
+};
+
+// Written by the main thread (key callbacks) and the frame thread (lock-key
+// sync); read by the program thread. Every field is guarded by `lock`, except
+// the wake flag, which is atomic.
+struct KeyQueue {
+    static constexpr int event_slots = 8192;  // holds at most 8191 codes
+    static constexpr int character_slots = 16;  // holds at most 15 entries
+
+    std::mutex lock;
+    std::array<std::int32_t, event_slots> events{};
+    int event_read = 0;
+    int event_write = 0;
+    std::array<CharacterEntry, character_slots> characters{};
+    int character_head = 0;
+    int character_tail = 0;
+    std::set<std::int32_t> held_keys;  // HeldKeys
+    std::atomic<bool> wake{false};
+    // Signalled by key_pressed, so that poll_key's yield ends at once.
+    std::condition_variable key_arrived;
+    // Set by next_key_event, cleared by poll_key: a caller that takes key
+    // events is draining, and poll_key then skips its wait.
+    bool event_taken_since_poll = false;
+};
+
+// Fed by the window (main thread) and by sync_lock_keys (frame thread).
+void key_pressed(std::int32_t code);
+void key_released(std::int32_t code);
+bool key_held(std::int32_t code);
+void sync_lock_keys();
+
+// Read by the program thread.
+std::string poll_key();
+std::int32_t next_key_event();
+void wait_for_key();
+
+// Start-up, before the window and the program thread exist: takes the clock
+// base on a second boundary and records the keys already held.
+void init_keyboard_and_clock();
+
+}  // namespace console

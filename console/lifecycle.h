@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+
+namespace console {
+
+// Who builds frames: the frame thread on its own (automatic), the program
+// thread through present_screen (manual), or the hand-over between them.
+enum class DisplayMode : int { manual = 0, automatic = 1, switching = -1 };
+
+// The flags the three threads share. Each is written by the threads named and
+// polled by the others; once set, a flag stays set, except attention and paused.
+struct Lifecycle {
+    // Set by raise_error, the pause key and the stop sequence; cleared by
+    // statement_check on the program thread.
+    std::atomic<bool> attention{false};
+    // Set by the pause key, cleared by the next key (main thread).
+    std::atomic<bool> paused{false};
+    // Set by end_program, the error report's No and Ctrl+Break; read by the frame thread.
+    std::atomic<bool> stop_requested{false};
+    // Set by the window's close request (main thread); read by the frame thread.
+    std::atomic<bool> close_requested{false};
+    // Set by the stop sequence; the program thread must park.
+    std::atomic<bool> exiting{false};
+    // Set by park_program; the stop sequence waits for it.
+    std::atomic<bool> program_parked{false};
+    std::atomic<DisplayMode> display_mode{DisplayMode::automatic};
+    // Set at start-up just before the frame thread starts; from then on a
+    // screen-mode change must hand-shake with the frame builder.
+    std::atomic<bool> frame_building_enabled{false};
+};
+
+// Program thread only: stops the thread for good at a safe point. Never returns.
+[[noreturn]] void park_program();
+
+}  // namespace console

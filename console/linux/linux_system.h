@@ -1,0 +1,23 @@
+#pragma once
+
+#include "console/system.h"
+
+namespace console {
+
+// The game's System: the monotonic clock, the C library's calendar, real
+// sleeps, the Xlib error dialog, the X keyboard's state and _exit.
+class LinuxSystem : public System {
+public:
+    std::int64_t monotonic_ms() override;
+    std::time_t calendar_time() override;
+    std::optional<std::int32_t> local_seconds_of_day(std::time_t when) override;
+    void sleep_ms(std::int64_t ms) override;
+    void yield() override;
+    DialogAnswer show_dialog(const DialogRequest& request,
+                             const std::atomic<bool>& abandon) override;
+    KeyboardState keyboard_state() override;
+    [[noreturn]] void park_thread() override;
+    [[noreturn]] void exit_process(int status) override;
+};
+
+}  // namespace console

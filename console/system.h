@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace console {
+
+enum class DialogButtons { ok, yes_no };
+enum class DialogAnswer { ok, yes, no, abandoned };
+
+struct DialogRequest {
+    std::string caption;
+    std::string text;  // lines separated by '\n'
+    DialogButtons buttons = DialogButtons::ok;
+};
+
+// Which modifier keys the keyboard holds and which lock keys are on, as the
+// operating system sees them right now.
+struct KeyboardState {
+    bool shift_left = false, shift_right = false;
+    bool ctrl_left = false, ctrl_right = false;
+    bool alt_left = false, alt_right = false;
+    bool caps_lock = false, num_lock = false, scroll_lock = false;
+};
+
+// Everything the console needs from the operating system, and nothing more.
+// The game plugs in the Linux implementation; tests plug in a fake they drive.
+class System {
+public:
+    virtual ~System() = default;
+
+    // Milliseconds on a monotonic clock; only differences are meaningful.
+    virtual std::int64_t monotonic_ms() = 0;
+    // Calendar time in whole seconds, -1 when unavailable (as time()).
+    virtual std::time_t calendar_time() = 0;
+    // Local time of day of a calendar second, in seconds since midnight.
+    virtual std::optional<std::int32_t> local_seconds_of_day(std::time_t when) = 0;
+
+    virtual void sleep_ms(std::int64_t ms) = 0;
+    virtual void yield() = 0;
+
+    // Shows a modal box and blocks the calling thread until it is answered, or
+    // until `abandon` becomes set (the program is stopping): then `abandoned`.
+    virtual DialogAnswer show_dialog(const DialogRequest& request,
+                                     const std::atomic<bool>& abandon) = 0;
+
+    virtual KeyboardState keyboard_state() = 0;
+
+    // Ends the thread that runs the game for good. The game's process exit
+    // ends the thread; a test harness unwinds it instead.
+    [[noreturn]] virtual void park_thread() = 0;
+    [[noreturn]] virtual void exit_process(int status) = 0;
+};
+
+// Exit statuses. Linux keeps only 8 bits of a status, and a run that failed
+// must never look like success.
+inline constexpr int exit_orderly = 0;
+inline constexpr int exit_failed = 70;  // EX_SOFTWARE: an end caused by an error
+
+}  // namespace console

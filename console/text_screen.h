@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "console/vga_font.h"
+
+namespace console {
+
+inline constexpr int cell_width = 8;
+inline constexpr int cell_height = 16;
+inline constexpr std::int32_t graphics_mode = 12;  // 640x480, 16 colours, 80x30 cells
+
+// 256 entries 0xAARRGGBB; the first 16 are the default palette, the rest 0.
+using Palette = std::array<std::uint32_t, 256>;
+extern const Palette default_palette;
+
+struct ScreenPage {
+    std::uint16_t width = 640;
+    std::uint16_t height = 480;
+    std::uint8_t bytes_per_pixel = 1;
+    std::uint8_t bits_per_pixel = 4;
+    std::uint32_t colour_mask = 15;
+    std::uint16_t mode = graphics_mode;
+    std::uint32_t foreground = 15;
+    std::uint32_t background = 0;
+    const Font* font = &vga_font_8x16;
+    std::int16_t window_top = 1;
+    std::int16_t window_bottom = 29;
+    std::int16_t column = 1;
+    std::int16_t row = 1;
+    bool line_break_pending = false;
+    std::vector<std::uint8_t> pixels;  // width x height palette indices, top row first
+    std::shared_ptr<Palette> palette;  // page 0's table, shared by the other pages
+
+    int rows() const { return height / cell_height; }
+    int columns() const { return width / cell_width; }
+};
+
+// Where a screen-mode change stands in its hand-shake with the frame builder.
+enum class ModeChange : std::int32_t { idle = 0, requested = 1, builder_paused = 2 };
+
+// The emulated screen. The program thread is its only writer; the frame
+// builder reads the visible page. Writers hold page_lock while they change
+// pixels or pages, and the builder holds it while it copies the page, so a
+// frame never reads memory being written; neither holds it while waiting.
+struct TextScreen {
+    std::vector<std::unique_ptr<ScreenPage>> pages;  // nullptr: no such page
+    int active_page = 0;
+    int visible_page = 0;
+    std::atomic<ModeChange> mode_change_state{ModeChange::idle};
+    std::mutex page_lock;
+
+    ScreenPage* active() { return page(active_page); }
+    ScreenPage* visible() { return page(visible_page); }
+    ScreenPage* page(int number) {
+        return number >= 0 && number < static_cast<int>(pages.size()) ? pages[number].get()
+                                                                       : nullptr;
+    }
+};
+
+// The blank 80x25 text screen that stands until the game sets its mode; it
+// presents as a black 640x400 frame.
+void make_startup_screen();
+
+void set_screen_mode(std::int32_t mode);
+void set_colors(std::uint32_t foreground, std::uint32_t background);
+void clear_screen();
+void print_text(std::string_view text, bool line_break);
+void write_text(std::string_view text, bool line_break);
+void locate(std::int32_t row, std::int32_t column);
+std::int32_t cursor_row();
+std::int32_t cursor_column();
+void copy_screen_page(std::int32_t source, std::int32_t destination);
+
+// Internal steps of the text output, exposed for their tests.
+void draw_glyph(std::uint8_t code);
+void advance_line();
+
+}  // namespace console

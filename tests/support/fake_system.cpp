@@ -1,0 +1,69 @@
+#include "tests/support/fake_system.h"
+
+#include <thread>
+
+namespace testing_support {
+
+namespace {
+// Calendar seconds are counted from an arbitrary epoch that falls on a local midnight.
+constexpr std::time_t calendar_epoch = 1'800'000'000;
+}  // namespace
+
+std::time_t FakeSystem::calendar_time() {
+    if (!calendar_available_) return -1;
+    return calendar_epoch + (now_ms_.load() - day_origin_ms_.load()) / 1000;
+}
+
+std::optional<std::int32_t> FakeSystem::local_seconds_of_day(std::time_t when) {
+    return static_cast<std::int32_t>((when - calendar_epoch) % 86'400);
+}
+
+void FakeSystem::set_time_of_day(std::int32_t seconds) {
+    day_origin_ms_ = now_ms_.load() - std::int64_t{seconds} * 1000;
+}
+
+void FakeSystem::sleep_ms(std::int64_t ms) {
+    now_ms_ += ms;
+    slept_ms_ += ms;
+    std::this_thread::yield();
+}
+
+void FakeSystem::yield() { std::this_thread::yield(); }
+
+console::DialogAnswer FakeSystem::show_dialog(const console::DialogRequest& request,
+                                              const std::atomic<bool>&) {
+    std::lock_guard guard(lock_);
+    dialogs_.push_back(request);
+    if (answers_.empty())
+        return request.buttons == console::DialogButtons::ok ? console::DialogAnswer::ok
+                                                             : console::DialogAnswer::yes;
+    console::DialogAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+console::KeyboardState FakeSystem::keyboard_state() {
+    std::lock_guard guard(lock_);
+    return keyboard_;
+}
+
+void FakeSystem::set_keyboard_state(const console::KeyboardState& state) {
+    std::lock_guard guard(lock_);
+    keyboard_ = state;
+}
+
+void FakeSystem::script_answers(std::initializer_list<console::DialogAnswer> answers) {
+    std::lock_guard guard(lock_);
+    answers_.insert(answers_.end(), answers);
+}
+
+std::vector<console::DialogRequest> FakeSystem::dialogs_shown() {
+    std::lock_guard guard(lock_);
+    return dialogs_;
+}
+
+void FakeSystem::park_thread() { throw ProgramParked{}; }
+
+void FakeSystem::exit_process(int status) { throw ProcessExited{status}; }
+
+}  // namespace testing_support

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "console/system.h"
+
+namespace testing_support {
+
+// Thrown by the fake where the real system would end a thread or the process,
+// so that a test harness can unwind to its own frame and look at the result.
+struct ProgramParked {};
+struct ProcessExited {
+    int status;
+};
+
+// A system whose clock moves only when the game sleeps or the test says so,
+// whose dialogs are answered from a script, and whose keyboard state is set
+// by the test. Safe to use from several threads.
+class FakeSystem : public console::System {
+public:
+    std::int64_t monotonic_ms() override { return now_ms_.load(); }
+    std::time_t calendar_time() override;
+    std::optional<std::int32_t> local_seconds_of_day(std::time_t when) override;
+    void sleep_ms(std::int64_t ms) override;
+    void yield() override;
+    console::DialogAnswer show_dialog(const console::DialogRequest& request,
+                                      const std::atomic<bool>& abandon) override;
+    console::KeyboardState keyboard_state() override;
+    [[noreturn]] void park_thread() override;
+    [[noreturn]] void exit_process(int status) override;
+
+    // The test's side.
+    void advance_ms(std::int64_t ms) { now_ms_ += ms; }
+    // The local time of day, in seconds, at the fake clock's current reading.
+    void set_time_of_day(std::int32_t seconds);
+    void set_calendar_available(bool available) { calendar_available_ = available; }
+    void set_keyboard_state(const console::KeyboardState& state);
+    // Answers for the next dialogs, in order; once used up, Yes (or OK).
+    void script_answers(std::initializer_list<console::DialogAnswer> answers);
+    std::vector<console::DialogRequest> dialogs_shown();
+    std::int64_t total_slept_ms() const { return slept_ms_.load(); }
+
+private:
+    std::atomic<std::int64_t> now_ms_{5'000'000};
+    std::atomic<std::int64_t> slept_ms_{0};
+    std::atomic<std::int64_t> day_origin_ms_{5'000'000 - 12 * 3'600'000};  // noon at start
+    std::atomic<bool> calendar_available_{true};
+    std::mutex lock_;
+    console::KeyboardState keyboard_;
+    std::deque<console::DialogAnswer> answers_;
+    std::vector<console::DialogRequest> dialogs_;
+};
+
+}  // namespace testing_support
