@@ -5,6 +5,7 @@
 namespace console {
 
 void build_frame() {}
+void mark_older_frames_consumed() {}
 void present_screen() {}
 void auto_present() {}
 

@@ -39,6 +39,8 @@ struct FrameShadow {
 };
 
 void build_frame();
+// Main thread: marks every slot from `oldest` up to, not including, `newest` consumed.
+void mark_older_frames_consumed();
 void present_screen();
 void auto_present();
 

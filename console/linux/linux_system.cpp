@@ -1,5 +1,7 @@
 #include "console/linux/linux_system.h"
 
+#include "console/linux/error_dialog.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -28,8 +30,9 @@ void LinuxSystem::sleep_ms(std::int64_t ms) {
 
 void LinuxSystem::yield() { std::this_thread::yield(); }
 
-DialogAnswer LinuxSystem::show_dialog(const DialogRequest& request, const std::atomic<bool>&) {
-    return request.buttons == DialogButtons::ok ? DialogAnswer::ok : DialogAnswer::yes;
+DialogAnswer LinuxSystem::show_dialog(const DialogRequest& request,
+                                      const std::atomic<bool>& abandon) {
+    return show_error_dialog(request, abandon);
 }
 
 KeyboardState LinuxSystem::keyboard_state() { return {}; }

@@ -1,0 +1,1 @@
+#include "tests/window/x_session.h"
