@@ -1,8 +1,194 @@
 #include "console/number_format.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "console/error_report.h"
+#include "console/text_screen.h"
+
 namespace console {
 
-void print_formatted(std::string_view, std::span<const float>, bool) {}
-int format_number(std::string_view, float, int, std::string&) { return 0; }
+namespace {
+
+// A numeric field of the format: a run of "#", optionally a point and a
+// second run of "#", with at least one "#" in all.
+struct Field {
+    int integer_positions = 0;
+    int decimal_positions = 0;
+    bool has_point = false;
+    std::size_t length = 0;
+};
+
+std::size_t hashes_from(std::string_view format, std::size_t position) {
+    std::size_t count = 0;
+    while (position + count < format.size() && format[position + count] == '#') ++count;
+    return count;
+}
+
+// A point belongs to a field when it ends a run of "#" or a run of "#"
+// follows it; any other point is a literal.
+std::optional<Field> field_at(std::string_view format, std::size_t position) {
+    const std::size_t integers = hashes_from(format, position);
+    std::size_t end = position + integers;
+    bool has_point = false;
+    std::size_t decimals = 0;
+    if (end < format.size() && format[end] == '.') {
+        decimals = hashes_from(format, end + 1);
+        has_point = integers > 0 || decimals > 0;
+        if (has_point) end += 1 + decimals;
+    }
+    if (integers == 0 && decimals == 0) return std::nullopt;
+    return Field{static_cast<int>(integers), static_cast<int>(decimals), has_point, end - position};
+}
+
+// The exact decimal digits of the value: a float widened to double has at
+// most a little over a hundred significant digits, so 256 hold all of them.
+struct Expansion {
+    std::string digits;  // the digit before the point, then the ones after it
+    int k = 1;           // digits standing before the decimal point of the value
+    bool negative = false;
+};
+
+std::optional<Expansion> expand(float value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    char text[320];
+    std::snprintf(text, sizeof text, "%.255E", std::fabs(static_cast<double>(value)));
+    Expansion expansion;
+    expansion.digits.reserve(257);
+    expansion.digits.push_back(text[0]);
+    const char* exponent = text + 2;
+    while (*exponent != 'E') expansion.digits.push_back(*exponent++);
+    expansion.k = static_cast<int>(std::strtol(exponent + 1, nullptr, 10)) + 1;
+    // A negative zero shows as zero: "-0" or "-.00" would claim a sign the
+    // number does not have.
+    expansion.negative = value < 0.0f;
+    return expansion;
+}
+
+char digit_at(const std::string& digits, std::size_t index) {
+    return index < digits.size() ? digits[index] : '0';
+}
+
+struct FieldText {
+    std::string text;
+    std::size_t digits_taken = 0;  // how many leading digits of the expansion it shows
+};
+
+FieldText build_field(const Field& field, const Expansion& expansion) {
+    int k = expansion.k;
+    int integer_room = field.integer_positions - (expansion.negative ? 1 : 0);
+    if (integer_room == 0 && k == 1 && expansion.digits[0] == '0') k = 0;
+    const int shown = std::max(k, 0);
+    // Compared with the shown digits rather than k, so that a minus sign with
+    // no integer position left for it (-.05 in .##) is marked as well.
+    const bool overflow = shown > integer_room;
+    if (overflow) integer_room = shown;
+    const int zeros = k < 0 ? -k : 0;
+    int pad = integer_room - shown;
+    const bool leading_zero = shown == 0 && pad > 0;
+    if (leading_zero) --pad;
+
+    FieldText result;
+    if (overflow) result.text += '%';
+    result.text.append(static_cast<std::size_t>(pad), ' ');
+    if (expansion.negative) result.text += '-';
+    if (leading_zero) result.text += '0';
+    for (int index = 0; index < shown; ++index)
+        result.text += digit_at(expansion.digits, static_cast<std::size_t>(index));
+    if (field.has_point) result.text += '.';
+    for (int index = 0; index < field.decimal_positions; ++index)
+        result.text += index < zeros ? '0'
+                                     : digit_at(expansion.digits,
+                                                static_cast<std::size_t>(shown + index - zeros));
+    result.digits_taken =
+        static_cast<std::size_t>(shown + std::max(0, field.decimal_positions - zeros));
+    return result;
+}
+
+// Rounds once, half away from zero: the shown digits go up by one, and a
+// carry out of the first of them lengthens the number, which can overflow
+// the field (9.96 in #.# becomes %10.0).
+std::string format_field(const Field& field, Expansion expansion) {
+    FieldText first = build_field(field, expansion);
+    if (digit_at(expansion.digits, first.digits_taken) < '5') return std::move(first.text);
+    std::size_t index = first.digits_taken;
+    bool carry = true;
+    while (carry && index > 0) {
+        char& digit = expansion.digits[--index];
+        carry = digit == '9';
+        digit = carry ? '0' : static_cast<char>(digit + 1);
+    }
+    if (carry) {
+        expansion.digits.insert(expansion.digits.begin(), '1');
+        ++expansion.k;
+    }
+    return build_field(field, expansion).text;
+}
+
+struct Placement {
+    int next_position = 0;
+    bool failed = false;  // no field in the format, or no number to place
+};
+
+// format_number without the error: print_formatted must put the text on the
+// screen before the error becomes pending, since the screen ignores writes
+// while an error waits for its report.
+Placement place_value(std::string_view format, float value, int position, std::string& output) {
+    const std::optional<Expansion> expansion = expand(value);
+    if (!expansion || format.empty()) return {0, true};
+    const std::size_t start = position > 0 && static_cast<std::size_t>(position) < format.size()
+                                  ? static_cast<std::size_t>(position)
+                                  : 0;
+    std::size_t p = start;
+    bool placed = false;
+    bool wrapped = false;
+    for (;;) {
+        if (const std::optional<Field> field = field_at(format, p)) {
+            if (placed) return {static_cast<int>(p), false};
+            output += format_field(*field, *expansion);
+            placed = true;
+            p += field->length;
+            if (p == format.size()) return {0, false};
+            continue;
+        }
+        output += format[p];
+        if (++p == format.size()) {
+            if (placed) return {0, false};
+            p = 0;
+            wrapped = true;
+        }
+        // Back where the scan began without meeting a field: every literal has
+        // been copied once and the format holds no field at all.
+        if (wrapped && !placed && p == start) return {0, true};
+    }
+}
+
+}  // namespace
+
+int format_number(std::string_view format, float value, int position, std::string& output) {
+    if (error_pending()) return 0;
+    const Placement placement = place_value(format, value, position, output);
+    if (placement.failed) raise_error(error_illegal_function_call);
+    return placement.next_position;
+}
+
+void print_formatted(std::string_view format, std::span<const float> values, bool line_break) {
+    if (error_pending()) return;
+    std::string output;
+    int position = 0;
+    for (const float value : values) {
+        const Placement placement = place_value(format, value, position, output);
+        if (placement.failed) {
+            write_text(output, false);
+            raise_error(error_illegal_function_call);
+            return;
+        }
+        position = placement.next_position;
+    }
+    write_text(output, line_break);
+}
 
 }  // namespace console
