@@ -1,22 +1,368 @@
 #include "console/text_screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/console.h"
 
 namespace console {
 
-const Palette default_palette{};
+namespace {
 
-void make_startup_screen() {}
-void set_screen_mode(std::int32_t) {}
-void set_colors(std::uint32_t, std::uint32_t) {}
-void clear_screen() {}
-void print_text(std::string_view, bool) {}
-void write_text(std::string_view, bool) {}
-void locate(std::int32_t, std::int32_t) {}
-std::int32_t cursor_row() { return 1; }
-std::int32_t cursor_column() { return 1; }
-void copy_screen_page(std::int32_t, std::int32_t) {}
-void draw_glyph(std::uint8_t) {}
-void advance_line() {}
+constexpr std::uint32_t opaque(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return 0xFF000000u | red << 16 | green << 8 | blue;
+}
+
+// The 80x25 text screen that stands before the game picks its mode.
+constexpr std::int32_t text_mode = 0;
+constexpr std::uint32_t light_grey = 7;
+constexpr std::uint32_t black = 0;
+constexpr std::uint32_t highest_colour = 15;
+// Pages are numbered 0 to 7; anything larger would let one call allocate
+// pages without bound.
+constexpr std::int32_t highest_page = 7;
+
+constexpr std::uint8_t code_bell = 7;
+constexpr std::uint8_t code_tab = 9;
+constexpr std::uint8_t code_line_feed = 10;
+constexpr std::uint8_t code_home = 11;
+constexpr std::uint8_t code_form_feed = 12;
+constexpr std::uint8_t code_carriage_return = 13;
+constexpr std::uint8_t code_cursor_right = 28;
+constexpr std::uint8_t code_cursor_left = 29;
+constexpr std::uint8_t code_cursor_up = 30;
+constexpr std::uint8_t code_cursor_down = 31;
+constexpr std::int64_t bell_ms = 250;
+
+bool mode_rejected(std::int32_t mode) { return mode != text_mode && mode != graphics_mode; }
+
+std::unique_ptr<ScreenPage> blank_page(std::uint16_t width, std::uint16_t height,
+                                       std::uint16_t mode,
+                                       std::shared_ptr<Palette> palette) {
+    auto page = std::make_unique<ScreenPage>();
+    page->width = width;
+    page->height = height;
+    page->mode = mode;
+    page->window_bottom = static_cast<std::int16_t>(page->rows() - 1);
+    page->pixels.assign(std::size_t{width} * height, 0);
+    page->palette = std::move(palette);
+    return page;
+}
+
+std::unique_ptr<ScreenPage> page_for_mode(std::int32_t mode) {
+    auto own_palette = std::make_shared<Palette>(default_palette);
+    if (mode == text_mode) {
+        auto page = blank_page(640, 400, text_mode, std::move(own_palette));
+        page->foreground = light_grey;
+        page->background = black;
+        return page;
+    }
+    return blank_page(640, 480, graphics_mode, std::move(own_palette));
+}
+
+std::uint8_t masked(const ScreenPage& page, std::uint32_t colour) {
+    return static_cast<std::uint8_t>(colour & page.colour_mask);
+}
+
+std::uint8_t* pixel_row(ScreenPage& page, int y) {
+    return page.pixels.data() + static_cast<std::size_t>(y) * page.width;
+}
+
+void paint_glyph(ScreenPage& page, std::uint8_t code) {
+    const Glyph& glyph = (*page.font)[code];
+    const std::uint8_t fg = masked(page, page.foreground);
+    const std::uint8_t bg = masked(page, page.background);
+    const int x0 = (page.column - 1) * cell_width;
+    const int y0 = (page.row - 1) * cell_height;
+    for (int y = 0; y < cell_height; ++y) {
+        std::uint8_t* out = pixel_row(page, y0 + y) + x0;
+        for (int x = 0; x < cell_width; ++x) out[x] = glyph[y] & (0x80 >> x) ? fg : bg;
+    }
+}
+
+void next_line(ScreenPage& page) {
+    page.column = 1;
+    ++page.row;
+    if (page.row <= page.window_bottom) return;
+    const int top_y = (page.window_top - 1) * cell_height;
+    const int bottom_y = (page.window_bottom - 1) * cell_height;
+    std::memmove(pixel_row(page, top_y), pixel_row(page, top_y + cell_height),
+                 static_cast<std::size_t>(bottom_y - top_y) * page.width);
+    std::memset(pixel_row(page, bottom_y), masked(page, page.background),
+                static_cast<std::size_t>(cell_height) * page.width);
+    page.row = page.window_bottom;
+}
+
+void clear_page(ScreenPage& page) {
+    std::fill(page.pixels.begin(), page.pixels.end(), masked(page, page.background));
+    page.row = page.window_top;
+    page.column = 1;
+    // A line break held from the last text belongs to the old screen: keeping
+    // it would start the cleared screen's first text on row 2.
+    page.line_break_pending = false;
+}
+
+// Draws one glyph and moves right. Past the last column it wraps, or, for the
+// last byte of a text without a line break, holds the break for the next text.
+// Returns whether it wrapped.
+bool put_glyph(ScreenPage& page, std::uint8_t code, bool last_byte, bool line_break) {
+    paint_glyph(page, code);
+    ++page.column;
+    if (page.column <= page.columns()) return false;
+    if (line_break || !last_byte) {
+        next_line(page);
+        return true;
+    }
+    page.column = static_cast<std::int16_t>(page.columns());
+    page.line_break_pending = true;
+    return false;
+}
+
+bool put_tab(ScreenPage& page, bool last_byte, bool line_break) {
+    while (page.column % 8 != 0) put_glyph(page, ' ', false, line_break);
+    return put_glyph(page, ' ', last_byte, line_break);
+}
+
+void cursor_right(ScreenPage& page) {
+    if (page.column < page.columns()) {
+        ++page.column;
+    } else if (page.row < page.window_bottom) {
+        page.column = 1;
+        ++page.row;
+    }
+}
+
+void cursor_left(ScreenPage& page) {
+    if (page.column > 1) {
+        --page.column;
+    } else if (page.row != page.window_top && page.row <= page.window_bottom) {
+        page.column = static_cast<std::int16_t>(page.columns());
+        --page.row;
+    }
+}
+
+// Carries out a control character; false when the code is drawn as a glyph.
+// The bell sleeps without the page lock so the frame builder is never held up.
+bool control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held) {
+    switch (code) {
+    case code_bell:
+        held.unlock();
+        current().system.sleep_ms(bell_ms);
+        held.lock();
+        return true;
+    case code_line_feed:
+    case code_carriage_return:
+        next_line(page);
+        return true;
+    case code_home:
+        page.row = page.window_top;
+        page.column = 1;
+        return true;
+    case code_form_feed:
+        clear_page(page);
+        return true;
+    case code_cursor_right:
+        cursor_right(page);
+        return true;
+    case code_cursor_left:
+        cursor_left(page);
+        return true;
+    case code_cursor_up:
+        if (page.window_top < page.row && page.row <= page.window_bottom) --page.row;
+        return true;
+    case code_cursor_down:
+        if (page.window_top <= page.row && page.row < page.window_bottom) ++page.row;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
+                 std::unique_lock<std::mutex>& held) {
+    if (page.line_break_pending && (!text.empty() || line_break)) {
+        page.line_break_pending = false;
+        if (!text.empty()) next_line(page);
+    }
+    bool wrapped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(text[i]);
+        const bool last_byte = i + 1 == text.size();
+        wrapped = false;
+        if (code == code_tab)
+            wrapped = put_tab(page, last_byte, line_break);
+        else if (!control(page, code, held))
+            wrapped = put_glyph(page, code, last_byte, line_break);
+    }
+    if (line_break && !wrapped) next_line(page);
+}
+
+ScreenPage* active_page() { return current().screen.active(); }
+
+// Waits until the frame builder has let go of the pages; a stop meanwhile
+// parks the program here, since the builder may never answer again.
+void pause_frame_builder(Console& c) {
+    auto expected = ModeChange::idle;
+    c.screen.mode_change_state.compare_exchange_strong(expected, ModeChange::requested);
+    while (c.screen.mode_change_state.load() != ModeChange::builder_paused) {
+        if (c.life.exiting.load()) park_program();
+        c.system.yield();
+    }
+}
+
+}  // namespace
+
+const Palette default_palette = [] {
+    Palette palette{};
+    const std::uint32_t colours[16][3] = {
+        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    };
+    for (int i = 0; i < 16; ++i) palette[i] = opaque(colours[i][0], colours[i][1], colours[i][2]);
+    return palette;
+}();
+
+void make_startup_screen() {
+    TextScreen& screen = current().screen;
+    std::lock_guard held(screen.page_lock);
+    screen.pages.clear();
+    screen.pages.push_back(page_for_mode(text_mode));
+    screen.active_page = 0;
+    screen.visible_page = 0;
+}
+
+void set_screen_mode(std::int32_t mode) {
+    if (error_pending()) return;
+    if (mode_rejected(mode)) {
+        raise_error(error_illegal_function_call);
+        return;
+    }
+    Console& c = current();
+    if (const ScreenPage* page0 = c.screen.page(0); page0 && page0->mode == mode) return;
+    const bool hand_shake = c.life.display_mode.load() != DisplayMode::manual &&
+                            c.life.frame_building_enabled.load();
+    if (hand_shake) pause_frame_builder(c);
+    {
+        std::lock_guard held(c.screen.page_lock);
+        c.screen.pages.clear();
+        c.screen.pages.push_back(page_for_mode(mode));
+        c.screen.active_page = 0;
+        c.screen.visible_page = 0;
+    }
+    if (hand_shake) c.screen.mode_change_state = ModeChange::idle;
+}
+
+void set_colors(std::uint32_t foreground, std::uint32_t background) {
+    if (error_pending()) return;
+    if (foreground > highest_colour || background > highest_colour) {
+        raise_error(error_illegal_function_call);
+        return;
+    }
+    ScreenPage* page = active_page();
+    if (!page) return;
+    page->foreground = foreground;
+    page->background = background;
+}
+
+void clear_screen() {
+    if (error_pending()) return;
+    ScreenPage* page = active_page();
+    if (!page) return;
+    std::lock_guard held(current().screen.page_lock);
+    clear_page(*page);
+}
+
+void print_text(std::string_view text, bool line_break) {
+    if (error_pending()) return;
+    ScreenPage* page = active_page();
+    if (!page) return;
+    std::unique_lock held(current().screen.page_lock);
+    if (!page->line_break_pending && page->column != 1 &&
+        page->column - 1 + text.size() > static_cast<std::size_t>(page->columns()))
+        next_line(*page);
+    write_bytes(*page, text, line_break, held);
+}
+
+void write_text(std::string_view text, bool line_break) {
+    if (error_pending()) return;
+    ScreenPage* page = active_page();
+    if (!page) return;
+    std::unique_lock held(current().screen.page_lock);
+    write_bytes(*page, text, line_break, held);
+}
+
+void locate(std::int32_t row, std::int32_t column) {
+    if (error_pending()) return;
+    ScreenPage* page = active_page();
+    if (!page) return;
+    const bool row_fits =
+        row >= page->window_top && (row <= page->window_bottom || row == page->rows());
+    const bool column_fits = column >= 1 && column <= page->columns();
+    if (!row_fits || !column_fits) {
+        raise_error(error_illegal_function_call);
+        return;
+    }
+    page->row = static_cast<std::int16_t>(row);
+    page->column = static_cast<std::int16_t>(column);
+    page->line_break_pending = false;
+}
+
+std::int32_t cursor_row() {
+    const ScreenPage* page = active_page();
+    if (!page) return 1;
+    if (!page->line_break_pending) return page->row;
+    return page->row < page->window_bottom ? page->row + 1 : page->window_bottom;
+}
+
+std::int32_t cursor_column() {
+    const ScreenPage* page = active_page();
+    if (!page) return 1;
+    return page->line_break_pending ? 1 : page->column;
+}
+
+void copy_screen_page(std::int32_t source, std::int32_t destination) {
+    if (error_pending()) return;
+    TextScreen& screen = current().screen;
+    const ScreenPage* page0 = screen.page(0);
+    if (!page0) return;
+    if (source < 0 || source > highest_page || destination < 0 || destination > highest_page) {
+        raise_error(error_illegal_function_call);
+        return;
+    }
+    bool fits = false;
+    {
+        std::lock_guard held(screen.page_lock);
+        for (std::int32_t number : {source, destination}) {
+            if (screen.page(number)) continue;
+            if (screen.pages.size() <= static_cast<std::size_t>(number))
+                screen.pages.resize(static_cast<std::size_t>(number) + 1);
+            screen.pages[number] =
+                blank_page(page0->width, page0->height, page0->mode, page0->palette);
+        }
+        if (source == destination) return;
+        const ScreenPage& from = *screen.page(source);
+        ScreenPage& to = *screen.page(destination);
+        fits = from.bytes_per_pixel == to.bytes_per_pixel && from.height == to.height &&
+               from.width == to.width && to.colour_mask >= from.colour_mask;
+        if (fits) std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
+    }
+    if (!fits) raise_error(error_illegal_function_call);
+}
+
+void draw_glyph(std::uint8_t code) {
+    ScreenPage* page = active_page();
+    if (!page) return;
+    std::lock_guard held(current().screen.page_lock);
+    paint_glyph(*page, code);
+}
+
+void advance_line() {
+    ScreenPage* page = active_page();
+    if (!page) return;
+    std::lock_guard held(current().screen.page_lock);
+    next_line(*page);
+}
 
 }  // namespace console
