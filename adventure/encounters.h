@@ -1,0 +1,18 @@
+#pragma once
+
+#include "adventure/game_state.h"
+
+namespace adventure {
+
+// The pages about the werewolf, the revolver and the statue. Each waits for a
+// key and leaves the game as it was.
+void show_warning(GameState& state);
+void show_werewolf(GameState& state);
+void show_revolver(GameState& state);
+void show_statue(GameState& state);
+
+// The two endings the player brings about, in green; both end the program.
+[[noreturn]] void shot_ending();
+[[noreturn]] void reasoning_ending();
+
+}  // namespace adventure
