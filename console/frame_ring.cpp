@@ -1,12 +1,233 @@
 #include "console/frame_ring.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+
 #include "console/console.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CONSOLE_FRAME_SHUFFLE 1
+#endif
 
 namespace console {
 
-void build_frame() {}
-void mark_older_frames_consumed() {}
-void present_screen() {}
-void auto_present() {}
+namespace {
+
+// A palette entry 0xAARRGGBB stored as a little-endian word is already the
+// B, G, R, A byte order that the window draws.
+static_assert(std::endian::native == std::endian::little);
+
+// The main thread may still be drawing the newest frame or one just before
+// it, so those slots keep their buffers.
+constexpr int protected_slots = 4;
+constexpr std::size_t sixteen_colours = 16;
+
+constexpr int slot_after(int slot) { return slot % FrameRing::slot_count + 1; }
+
+bool among_newest(int slot, int newest) {
+    return (newest - slot + FrameRing::slot_count) % FrameRing::slot_count < protected_slots;
+}
+
+// A screen-mode change waits for the builder to step aside before it frees
+// the pages; the copy in the shadow then belongs to a page that is going.
+void answer_mode_change(Console& c) {
+    ModeChange expected = ModeChange::requested;
+    if (!c.screen.mode_change_state.compare_exchange_strong(expected, ModeChange::builder_paused))
+        return;
+    c.shadow.shadow_valid = false;
+    c.system.yield();
+}
+
+void free_consumed_slots(FrameRing& ring) {
+    int oldest = ring.oldest;
+    if (oldest == 0) return;
+    const int newest = ring.newest;
+    while (ring.slots[oldest].consumed && !among_newest(oldest, newest)) {
+        ring.slots[oldest].pixels.reset();
+        oldest = slot_after(oldest);
+    }
+    ring.oldest = oldest;
+}
+
+bool ring_full(const FrameRing& ring) {
+    return ring.oldest != 0 && slot_after(ring.newest) == ring.oldest;
+}
+
+// What the builder needs to know of the page it has just copied.
+struct TakenPage {
+    int width = 0;
+    int height = 0;
+    std::size_t colour_count = 0;
+};
+
+// Copies the visible page and its palette into the shadow unless they are
+// what the shadow already holds. The writers hold the page lock while they
+// draw, so the copy is one moment of the page. Nothing when there is no
+// page or nothing new to build.
+std::optional<TakenPage> take_changed_page(Console& c) {
+    FrameShadow& shadow = c.shadow;
+    std::lock_guard guard(c.screen.page_lock);
+    const ScreenPage* page = c.screen.visible();
+    if (page == nullptr || !page->palette) return std::nullopt;
+    const std::size_t pixel_count = std::size_t{page->width} * page->height;
+    const std::size_t colour_count =
+        page->bits_per_pixel >= 8 ? shadow.palette.size() : std::size_t{1} << page->bits_per_pixel;
+    const std::size_t palette_bytes = colour_count * sizeof(std::uint32_t);
+    const std::uint8_t* pixels = page->pixels.data();
+    const std::uint32_t* colours = page->palette->data();
+    if (shadow.pixels.size() != pixel_count) {
+        shadow.pixels.resize(pixel_count);
+    } else if (shadow.shadow_valid && shadow.page == page &&
+               std::memcmp(shadow.pixels.data(), pixels, pixel_count) == 0 &&
+               std::memcmp(shadow.palette.data(), colours, palette_bytes) == 0) {
+        return std::nullopt;
+    }
+    std::memcpy(shadow.pixels.data(), pixels, pixel_count);
+    std::memcpy(shadow.palette.data(), colours, palette_bytes);
+    shadow.page = page;
+    return TakenPage{page->width, page->height, colour_count};
+}
+
+#ifdef CONSOLE_FRAME_SHUFFLE
+// Sixteen pixels at a time: each colour channel is a 16-byte table looked up
+// with one byte shuffle, and the four channels are interleaved into words.
+__attribute__((target("ssse3"))) void convert_sixteen_colours_ssse3(const std::uint8_t* in,
+                                                                    const std::uint32_t* colours,
+                                                                    std::uint32_t* out,
+                                                                    std::size_t count) {
+    alignas(16) std::uint8_t channels[4][sixteen_colours];
+    for (std::size_t i = 0; i < sixteen_colours; ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            channels[channel][i] = static_cast<std::uint8_t>(colours[i] >> (8 * channel));
+    const auto table = [&](int channel) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(channels[channel]));
+    };
+    const __m128i blue = table(0), green = table(1), red = table(2), alpha = table(3);
+    const __m128i index_mask = _mm_set1_epi8(static_cast<char>(sixteen_colours - 1));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i index =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), index_mask);
+        const __m128i b = _mm_shuffle_epi8(blue, index);
+        const __m128i g = _mm_shuffle_epi8(green, index);
+        const __m128i r = _mm_shuffle_epi8(red, index);
+        const __m128i a = _mm_shuffle_epi8(alpha, index);
+        const __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
+        const __m128i ra_low = _mm_unpacklo_epi8(r, a), ra_high = _mm_unpackhi_epi8(r, a);
+        auto* words = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(words, _mm_unpacklo_epi16(bg_low, ra_low));
+        _mm_storeu_si128(words + 1, _mm_unpackhi_epi16(bg_low, ra_low));
+        _mm_storeu_si128(words + 2, _mm_unpacklo_epi16(bg_high, ra_high));
+        _mm_storeu_si128(words + 3, _mm_unpackhi_epi16(bg_high, ra_high));
+    }
+    for (; i < count; ++i) out[i] = colours[in[i] & (sixteen_colours - 1)];
+}
+
+bool has_ssse3() {
+    static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    return supported;
+}
+#endif
+
+// Writes the shadow's pixels as window colours. A pixel selects one of the
+// page's colours only, as the page masks every value it draws.
+void convert(const FrameShadow& shadow, std::size_t colour_count, std::uint32_t* out) {
+    const std::uint8_t* in = shadow.pixels.data();
+    const std::uint32_t* colours = shadow.palette.data();
+    const std::size_t count = shadow.pixels.size();
+#ifdef CONSOLE_FRAME_SHUFFLE
+    if (colour_count == sixteen_colours && has_ssse3()) {
+        convert_sixteen_colours_ssse3(in, colours, out, count);
+        return;
+    }
+#endif
+    const std::size_t index_mask = colour_count - 1;
+    for (std::size_t i = 0; i < count; ++i) out[i] = colours[in[i] & index_mask];
+}
+
+// A buffer of the right size from the oldest consumed slot, or a new one.
+std::unique_ptr<std::uint32_t[]> frame_buffer(FrameRing& ring, std::int32_t byte_size) {
+    const int oldest = ring.oldest;
+    if (oldest != 0 && oldest != ring.newest) {
+        FrameSlot& old = ring.slots[oldest];
+        if (old.consumed && old.byte_size == byte_size) {
+            ring.oldest = slot_after(oldest);
+            return std::move(old.pixels);
+        }
+    }
+    return std::unique_ptr<std::uint32_t[]>(
+        new (std::nothrow) std::uint32_t[static_cast<std::size_t>(byte_size) / 4]);
+}
+
+// Returns false only when the ring is full: then the frame waits, and so
+// does a hand-over to manual presentation.
+bool build_from_visible_page(Console& c) {
+    FrameRing& ring = c.frames;
+    free_consumed_slots(ring);
+    if (ring_full(ring)) return false;
+    const std::optional<TakenPage> page = take_changed_page(c);
+    if (!page) return true;
+
+    const int next = slot_after(ring.newest);
+    FrameSlot& slot = ring.slots[next];
+    if (slot.pixels) c.system.exit_process(exit_failed);  // the ring has lost track of a buffer
+    slot.width = page->width;
+    slot.height = page->height;
+    slot.byte_size = static_cast<std::int32_t>(sizeof(std::uint32_t)) * page->width * page->height;
+    slot.consumed = false;
+    slot.drawn = false;
+    slot.pixels = frame_buffer(ring, slot.byte_size);
+    if (!slot.pixels) {
+        // No memory for a frame now: keep showing the last one and try again
+        // on the next pass.
+        c.shadow.shadow_valid = false;
+        return true;
+    }
+    convert(c.shadow, page->colour_count, slot.pixels.get());
+    c.shadow.shadow_valid = true;
+    ring.newest.store(next, std::memory_order_release);
+    if (ring.oldest == 0) ring.oldest = next;
+    return true;
+}
+
+}  // namespace
+
+void build_frame() {
+    Console& c = current();
+    answer_mode_change(c);
+    if (c.screen.mode_change_state == ModeChange::idle && !build_from_visible_page(c)) return;
+    answer_mode_change(c);
+    DisplayMode expected = DisplayMode::switching;
+    c.life.display_mode.compare_exchange_strong(expected, DisplayMode::manual);
+}
+
+void mark_older_frames_consumed() {
+    FrameRing& ring = current().frames;
+    const int oldest = ring.oldest;
+    if (oldest == 0) return;
+    const int newest = ring.newest.load(std::memory_order_acquire);
+    for (int slot = oldest; slot != newest; slot = slot_after(slot))
+        ring.slots[slot].consumed = true;
+}
+
+void present_screen() {
+    Console& c = current();
+    if (c.life.display_mode == DisplayMode::manual) {
+        build_frame();
+        return;
+    }
+    c.life.display_mode = DisplayMode::switching;
+    while (c.life.display_mode != DisplayMode::manual) {
+        if (c.life.exiting) park_program();
+        c.system.sleep_ms(1);
+    }
+}
+
+void auto_present() { current().life.display_mode = DisplayMode::automatic; }
 
 }  // namespace console

@@ -35,6 +35,7 @@ struct FrameRing {
 struct FrameShadow {
     std::vector<std::uint8_t> pixels;
     Palette palette{};
+    const ScreenPage* page = nullptr;  // the page the copy was taken from
     bool shadow_valid = false;
 };
 

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <thread>
+
+#include "console/console.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using console::DisplayMode;
+using console::FrameSlot;
+using console::ModeChange;
+using console::ScreenPage;
+
+// A colour whose alpha, red, green and blue all differ, so that a frame with
+// its channels in the wrong order cannot pass.
+constexpr std::uint32_t test_colour(unsigned index) {
+    return 0xE0000000u | (0x10u + index) << 16 | (0x40u + index) << 8 | (0x80u + index);
+}
+
+// Polls with a deadline that a loaded machine still meets.
+template <typename Condition>
+bool eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+console::Palette test_palette() {
+    console::Palette palette{};
+    for (unsigned i = 0; i < palette.size(); ++i) palette[i] = test_colour(i % 64);
+    return palette;
+}
+
+// Plays the builder's side (the frame thread, or the program thread in manual
+// mode) and the main thread's, on a page made here so that every pixel and
+// palette entry is the test's.
+class FrameRingTest : public ::testing::Test {
+protected:
+    testing_support::FakeSystem system;
+    console::Console console{system};
+
+    FrameRingTest() { show_new_page(640, 480); }
+
+    ScreenPage& page() { return *console.screen.pages[0]; }
+
+    // Replaces the visible page, as a screen-mode change does.
+    ScreenPage& show_new_page(int width, int height, std::uint8_t bits_per_pixel = 4) {
+        auto page = std::make_unique<ScreenPage>();
+        page->width = static_cast<std::uint16_t>(width);
+        page->height = static_cast<std::uint16_t>(height);
+        page->bits_per_pixel = bits_per_pixel;
+        page->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        page->palette = std::make_shared<console::Palette>(test_palette());
+        console.screen.pages.clear();
+        console.screen.pages.push_back(std::move(page));
+        console.screen.visible_page = 0;
+        console.screen.active_page = 0;
+        return *console.screen.pages[0];
+    }
+
+    // Makes the page differ from every earlier frame.
+    void draw(int stroke) {
+        page().pixels[static_cast<std::size_t>(stroke) % page().pixels.size()] =
+            static_cast<std::uint8_t>(1 + stroke % 15);
+    }
+
+    int newest() const { return console.frames.newest; }
+    int oldest() const { return console.frames.oldest; }
+    FrameSlot& slot(int number) { return console.frames.slots[number]; }
+    std::span<const std::uint32_t> frame(int number) {
+        FrameSlot& s = slot(number);
+        return {s.pixels.get(), static_cast<std::size_t>(s.width) * s.height};
+    }
+    int buffers_held() const {
+        int held = 0;
+        for (const FrameSlot& s : console.frames.slots) held += s.pixels != nullptr;
+        return held;
+    }
+
+    // Builds frames until the ring holds `count` of them, none consumed.
+    void build_frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            draw(i);
+            console::build_frame();
+        }
+        ASSERT_EQ(newest(), count);
+    }
+};
+
+TEST_F(FrameRingTest, FrameHoldsEveryPixelAsBgraWordsOfItsPaletteEntry) {
+    struct Case {
+        int width;
+        int height;
+        std::uint8_t bits_per_pixel;
+    };
+    // The game's screen, a size that is no multiple of 16 pixels, and a
+    // 256-colour page.
+    for (const Case& c : {Case{640, 480, 4}, Case{23, 7, 4}, Case{23, 7, 8}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " " << int{c.bits_per_pixel} << " bits");
+        ScreenPage& page = show_new_page(c.width, c.height, c.bits_per_pixel);
+        const unsigned colours = 1u << c.bits_per_pixel;
+        for (std::size_t i = 0; i < page.pixels.size(); ++i)
+            page.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / c.width) % colours);
+        const std::size_t pixel = 3;
+        page.pixels[pixel] = 3;
+        (*page.palette)[3] = 0xFF123456u;
+
+        const int before = newest();
+        console::build_frame();
+        ASSERT_NE(newest(), before);
+        const FrameSlot& built = slot(newest());
+        EXPECT_EQ(built.width, c.width);
+        EXPECT_EQ(built.height, c.height);
+        EXPECT_EQ(built.byte_size, c.width * c.height * 4);
+        EXPECT_FALSE(built.consumed);
+        EXPECT_FALSE(built.drawn);
+
+        std::span<const std::uint32_t> words = frame(newest());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < page.pixels.size(); ++i)
+            wrong += words[i] != (*page.palette)[page.pixels[i]];
+        EXPECT_EQ(wrong, 0u);
+
+        // In memory each word is blue, green, red, alpha.
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &words[pixel], 4);
+        EXPECT_EQ(bytes[0], 0x56);
+        EXPECT_EQ(bytes[1], 0x34);
+        EXPECT_EQ(bytes[2], 0x12);
+        EXPECT_EQ(bytes[3], 0xFF);
+    }
+}
+
+TEST_F(FrameRingTest, FrameShowsTheTextOfTheScreen) {
+    console.screen.pages.clear();
+    console::set_screen_mode(12);
+    console::set_colors(7, 0);
+    console::clear_screen();
+    console::print_text("Werewolf at large", true);
+    console::locate(30, 60);
+    console::print_text("row thirty", false);
+
+    console::build_frame();
+
+    ASSERT_EQ(newest(), 1);
+    EXPECT_EQ(slot(1).width, 640);
+    EXPECT_EQ(slot(1).height, 480);
+    testing_support::ScreenText text = testing_support::read_bgra_screen(frame(1), 640, 480);
+    EXPECT_EQ(text.line(1), "Werewolf at large");
+    EXPECT_EQ(text.line(30), std::string(59, ' ') + "row thirty");
+    EXPECT_EQ(text.at(1, 1).foreground, 7);
+}
+
+TEST_F(FrameRingTest, BuildsOnlyWhenThePageOrItsColoursChange) {
+    console::build_frame();
+    ASSERT_EQ(newest(), 1);
+
+    console::build_frame();
+    EXPECT_EQ(newest(), 1) << "an unchanged page";
+
+    // A 16-colour page shows only its first 16 palette entries.
+    (*page().palette)[16] = 0xFFFFFFFFu;
+    console::build_frame();
+    EXPECT_EQ(newest(), 1) << "a palette entry past the page's colours";
+
+    page().pixels.back() = 9;
+    console::build_frame();
+    ASSERT_EQ(newest(), 2) << "the last pixel";
+    EXPECT_EQ(frame(2).back(), test_colour(9));
+
+    (*page().palette)[0] = 0xFF010203u;
+    console::build_frame();
+    ASSERT_EQ(newest(), 3) << "the colour of the background";
+    EXPECT_EQ(frame(3).front(), 0xFF010203u);
+
+    (*page().palette)[15] = 0xFF030201u;
+    console::build_frame();
+    EXPECT_EQ(newest(), 4) << "the page's last colour";
+}
+
+TEST_F(FrameRingTest, EveryPassHandsOverToManualPresentation) {
+    console.life.display_mode = DisplayMode::switching;
+    console::build_frame();
+    EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
+
+    // Also when nothing changed and no frame was built.
+    console.life.display_mode = DisplayMode::switching;
+    console::build_frame();
+    EXPECT_EQ(newest(), 1);
+    EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
+
+    console.life.display_mode = DisplayMode::automatic;
+    console::build_frame();
+    EXPECT_EQ(console.life.display_mode, DisplayMode::automatic);
+}
+
+TEST_F(FrameRingTest, MainThreadMarksOlderFramesConsumed) {
+    console::mark_older_frames_consumed();  // no frame yet: nothing to mark
+    build_frames(3);
+    console::mark_older_frames_consumed();
+    EXPECT_TRUE(slot(1).consumed);
+    EXPECT_TRUE(slot(2).consumed);
+    EXPECT_FALSE(slot(3).consumed) << "the frame being shown";
+}
+
+TEST_F(FrameRingTest, ReusesTheBufferOfAConsumedFrameOfTheSameSize) {
+    build_frames(2);
+    const std::uint32_t* first_buffer = slot(1).pixels.get();
+    console::mark_older_frames_consumed();
+
+    draw(100);
+    console::build_frame();
+
+    ASSERT_EQ(newest(), 3);
+    EXPECT_EQ(slot(3).pixels.get(), first_buffer);
+    EXPECT_EQ(slot(1).pixels, nullptr);
+    EXPECT_EQ(oldest(), 2);
+    EXPECT_EQ(frame(3)[100], test_colour(1 + 100 % 15));
+
+    // An unconsumed frame keeps its buffer.
+    draw(101);
+    console::build_frame();
+    ASSERT_EQ(newest(), 4);
+    EXPECT_EQ(oldest(), 2);
+    EXPECT_NE(slot(2).pixels, nullptr);
+    EXPECT_EQ(buffers_held(), 3);
+}
+
+TEST_F(FrameRingTest, ANewSizeGetsANewBufferAndTheNewestFourKeepTheirs) {
+    build_frames(5);
+    console::mark_older_frames_consumed();  // frames 1 to 4
+
+    // The text page of the start-up screen is smaller, so no buffer fits.
+    show_new_page(640, 400);
+    console::build_frame();
+
+    ASSERT_EQ(newest(), 6);
+    EXPECT_EQ(slot(6).byte_size, 640 * 400 * 4);
+    EXPECT_EQ(slot(1).pixels, nullptr) << "consumed and older than the newest four";
+    for (int kept = 2; kept <= 5; ++kept) EXPECT_NE(slot(kept).pixels, nullptr) << kept;
+    EXPECT_EQ(oldest(), 2);
+    EXPECT_EQ(buffers_held(), 5);
+}
+
+TEST_F(FrameRingTest, FullRingBuildsNothingUntilFramesAreConsumed) {
+    show_new_page(64, 48);  // 64 frames of the full screen only take longer
+    build_frames(64);
+    EXPECT_EQ(oldest(), 1);
+    EXPECT_EQ(buffers_held(), 64);
+
+    draw(1000);
+    console.life.display_mode = DisplayMode::switching;
+    console::build_frame();
+    EXPECT_EQ(newest(), 64);
+    EXPECT_EQ(buffers_held(), 64);
+    EXPECT_EQ(console.life.display_mode, DisplayMode::switching)
+        << "the hand-over waits for a frame";
+
+    // The main thread catches up: the ring wraps from slot 64 to slot 1.
+    console::mark_older_frames_consumed();
+    console::build_frame();
+    ASSERT_EQ(newest(), 1);
+    EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
+    EXPECT_EQ(frame(1)[1000], test_colour(1 + 1000 % 15));
+    // 1 to 60 freed, 61 (of the newest four) reused, 62 to 64 and 1 held.
+    EXPECT_EQ(oldest(), 62);
+    EXPECT_EQ(buffers_held(), 4);
+    EXPECT_EQ(slot(61).pixels, nullptr);
+
+    draw(1001);
+    console::build_frame();
+    EXPECT_EQ(newest(), 2);
+}
+
+TEST_F(FrameRingTest, ABufferInTheFreeSlotEndsTheProcessWithAFailure) {
+    build_frames(2);
+    slot(3).pixels = std::make_unique<std::uint32_t[]>(4);
+    draw(7);
+    try {
+        console::build_frame();
+        FAIL() << "the process went on";
+    } catch (const testing_support::ProcessExited& exited) {
+        EXPECT_EQ(exited.status, console::exit_failed);
+    }
+}
+
+TEST_F(FrameRingTest, ModeChangeRequestPausesTheBuilderUntilIdleAgain) {
+    console::build_frame();
+    ASSERT_EQ(newest(), 1);
+    draw(5);
+
+    console.screen.mode_change_state = ModeChange::requested;
+    console::build_frame();
+    EXPECT_EQ(console.screen.mode_change_state, ModeChange::builder_paused);
+    EXPECT_EQ(newest(), 1) << "no frame while a mode change is under way";
+
+    console::build_frame();
+    EXPECT_EQ(console.screen.mode_change_state, ModeChange::builder_paused);
+    EXPECT_EQ(newest(), 1);
+
+    // The page comes back as it was in the last frame, and still makes a
+    // frame: after a mode change the window must be given the new page.
+    page().pixels[5] = 0;
+    console.screen.mode_change_state = ModeChange::idle;
+    console::build_frame();
+    EXPECT_EQ(newest(), 2);
+}
+
+TEST_F(FrameRingTest, AnotherPageObjectMakesAFrameEvenWithTheSameContents) {
+    // Manual presentation skips the hand-shake; the builder still notices.
+    console::build_frame();
+    ASSERT_EQ(newest(), 1);
+    auto replacement = std::make_unique<ScreenPage>(page());
+    console.screen.pages[0] = std::move(replacement);
+    console::build_frame();
+    EXPECT_EQ(newest(), 2);
+}
+
+// The program thread changes the screen mode again and again while a builder
+// runs. Before it replaces a page it paints it in a colour found nowhere else:
+// a builder that touched the page while told to stay off would show it.
+TEST_F(FrameRingTest, BuilderStaysOffThePageDuringModeChanges) {
+    constexpr std::uint32_t poison = 0xFF00FF00u;
+    constexpr int mode_changes = 200;
+    std::atomic<int> poisoned_frames{0};
+    std::atomic<int> frames_seen{0};
+
+    std::jthread builder([&](std::stop_token stop) {
+        int last = 0;
+        while (!stop.stop_requested()) {
+            console::build_frame();
+            console::mark_older_frames_consumed();
+            const int now = newest();
+            if (now == last) continue;
+            last = now;
+            ++frames_seen;
+            for (std::uint32_t word : frame(now)) {
+                if (word == poison) {
+                    ++poisoned_frames;
+                    break;
+                }
+            }
+        }
+    });
+
+    for (int change = 0; change < mode_changes; ++change) {
+        ModeChange expected = ModeChange::idle;
+        ASSERT_TRUE(console.screen.mode_change_state.compare_exchange_strong(
+            expected, ModeChange::requested));
+        ASSERT_TRUE(eventually(
+            [&] { return console.screen.mode_change_state == ModeChange::builder_paused; }));
+        ScreenPage& old = page();
+        std::fill(old.pixels.begin(), old.pixels.end(), std::uint8_t{5});
+        (*old.palette)[5] = poison;
+        std::this_thread::yield();
+        {
+            std::lock_guard held(console.screen.page_lock);
+            show_new_page(64, change % 2 ? 48 : 40);
+            draw(change);
+        }
+        console.screen.mode_change_state = ModeChange::idle;
+        const int height = change % 2 ? 48 : 40;
+        ASSERT_TRUE(eventually([&] { return slot(newest()).height == height; }))
+            << "no frame of the new page";
+    }
+    builder.request_stop();
+    builder.join();
+
+    EXPECT_EQ(poisoned_frames, 0);
+    EXPECT_GE(frames_seen, mode_changes);
+}
+
+}  // namespace
