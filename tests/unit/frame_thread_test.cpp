@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <span>
+#include <thread>
+
+#include "console/console.h"
+#include "console/frame_thread.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using console::DisplayMode;
+
+// Polls with a deadline that a loaded machine still meets.
+template <typename Condition>
+bool eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The frame thread on a real thread against the fake system, whose sleeps
+// only move the fake clock: passes follow each other as fast as the machine
+// allows. The test plays the program thread and the main thread.
+class FrameThreadTest : public ::testing::Test {
+protected:
+    testing_support::FakeSystem system;
+    console::Console console{system};
+    std::atomic<bool> ended{false};
+    std::atomic<int> exit_status{-1};
+    std::thread frame_thread;
+
+    ~FrameThreadTest() override {
+        if (!frame_thread.joinable()) return;
+        // However the test went, the thread ends through its stop sequence.
+        console.life.close_requested = true;
+        console.life.program_parked = true;
+        frame_thread.join();
+    }
+
+    void start_frame_thread() {
+        frame_thread = std::thread([this] {
+            try {
+                console::run_frame_thread();
+            } catch (const testing_support::ProcessExited& exited) {
+                exit_status = exited.status;
+            }
+            ended = true;
+        });
+    }
+
+    void show_screen(std::string_view text) {
+        console::set_screen_mode(12);
+        console::set_colors(7, 0);
+        console::clear_screen();
+        console::print_text(text, true);
+    }
+
+    int newest() const { return console.frames.newest; }
+
+    std::string newest_frame_line(int row) {
+        const console::FrameSlot& slot = console.frames.slots[newest()];
+        std::span<const std::uint32_t> words(slot.pixels.get(),
+                                             static_cast<std::size_t>(slot.width) * slot.height);
+        return testing_support::read_bgra_screen(words, slot.width, slot.height).line(row);
+    }
+
+    // Waits until the frame thread has been through at least `passes` more
+    // passes of 16 ms. Only the frame thread sleeps meanwhile.
+    bool frame_thread_passes(int passes) {
+        const std::int64_t start = system.total_slept_ms();
+        return eventually([&] { return system.total_slept_ms() >= start + 16 * passes; });
+    }
+
+    // Plays the program thread reaching its safe point once the stop began.
+    void park_program_thread() {
+        try {
+            console::park_program();
+        } catch (const testing_support::ProgramParked&) {
+        }
+    }
+};
+
+TEST_F(FrameThreadTest, PresentScreenTakesOverFromTheFrameThreadAndAutoPresentGivesBack) {
+    show_screen("ONE");
+    start_frame_thread();
+    ASSERT_TRUE(eventually([&] { return newest() != 0; })) << "no automatic frame";
+
+    // The first call waits for the frame thread's next build.
+    console::present_screen();
+    EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
+
+    // Later calls build on the calling thread at once.
+    console::print_text("TWO", true);
+    const int before = newest();
+    console::present_screen();
+    ASSERT_NE(newest(), before);
+    EXPECT_EQ(newest_frame_line(2), "TWO");
+
+    // In manual mode the frame thread leaves the page alone.
+    console::print_text("THREE", true);
+    const int manual_frame = newest();
+    ASSERT_TRUE(frame_thread_passes(6));
+    EXPECT_EQ(newest(), manual_frame);
+
+    console::auto_present();
+    EXPECT_EQ(console.life.display_mode, DisplayMode::automatic);
+    ASSERT_TRUE(eventually([&] { return newest() != manual_frame; }));
+    EXPECT_EQ(newest_frame_line(3), "THREE");
+}
+
+TEST_F(FrameThreadTest, PresentScreenParksWhenTheProgramIsStopping) {
+    show_screen("ONE");
+    console.life.exiting = true;
+    EXPECT_THROW(console::present_screen(), testing_support::ProgramParked);
+    EXPECT_TRUE(console.life.program_parked);
+}
+
+// A program thread that repaints the whole page in one colour after another
+// under the page lock, and a main thread that takes each newest frame: every
+// frame must show one colour (one moment of the page), and frames come at
+// most on every second pass.
+TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
+    show_screen("");
+    std::jthread program([this](std::stop_token stop) {
+        std::uint8_t colour = 1;
+        while (!stop.stop_requested()) {
+            {
+                // Half a page, a pause, the other half: a builder that
+                // ignored the lock would often catch the page in between.
+                std::lock_guard held(console.screen.page_lock);
+                std::vector<std::uint8_t>& pixels = console.screen.visible()->pixels;
+                const auto middle = pixels.begin() + static_cast<std::ptrdiff_t>(pixels.size() / 2);
+                std::fill(pixels.begin(), middle, colour);
+                std::this_thread::yield();
+                std::fill(middle, pixels.end(), colour);
+            }
+            colour = static_cast<std::uint8_t>(colour % 15 + 1);
+            std::this_thread::yield();
+        }
+    });
+    start_frame_thread();
+
+    int frames = 0;
+    int torn_frames = 0;
+    int seen = 0;
+    while (system.total_slept_ms() < 16 * 100) {
+        console::mark_older_frames_consumed();
+        const int now = newest();
+        if (now == seen) {
+            std::this_thread::yield();
+            continue;
+        }
+        frames += (now - seen + console::FrameRing::slot_count) % console::FrameRing::slot_count;
+        seen = now;
+        const console::FrameSlot& slot = console.frames.slots[now];
+        std::span<const std::uint32_t> words(slot.pixels.get(),
+                                             static_cast<std::size_t>(slot.width) * slot.height);
+        if (std::ranges::any_of(words, [&](std::uint32_t word) { return word != words[0]; }))
+            ++torn_frames;
+    }
+    program.request_stop();
+
+    EXPECT_EQ(torn_frames, 0);
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, system.total_slept_ms() / 32 + 1);
+}
+
+TEST_F(FrameThreadTest, LockKeysAreSyncedByTheFrameThread) {
+    start_frame_thread();
+    console::KeyboardState caps_on;
+    caps_on.caps_lock = true;
+    system.set_keyboard_state(caps_on);
+    EXPECT_TRUE(eventually([] { return console::next_key_event() == console::key::caps_lock; }));
+}
+
+// A stop request and the window's close both end in the stop sequence: it
+// tells the program thread to park, waits for it, then exits with status 0.
+class StopSequenceTest
+    : public FrameThreadTest,
+      public ::testing::WithParamInterface<std::atomic<bool> console::Lifecycle::*> {};
+
+TEST_P(StopSequenceTest, WaitsForTheProgramThreadThenExitsOrderly) {
+    start_frame_thread();
+    console.life.*GetParam() = true;
+    ASSERT_TRUE(eventually([&] { return console.life.exiting && console.life.attention; }));
+
+    ASSERT_TRUE(frame_thread_passes(10));
+    EXPECT_FALSE(ended) << "the process ended under the program thread";
+
+    park_program_thread();
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_EQ(exit_status, console::exit_orderly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, StopSequenceTest,
+                         ::testing::Values(&console::Lifecycle::stop_requested,
+                                           &console::Lifecycle::close_requested),
+                         [](const auto& request) {
+                             return request.param == &console::Lifecycle::stop_requested
+                                        ? "StopRequested"
+                                        : "CloseRequested";
+                         });
+
+}  // namespace
