@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "console/end_program.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/screen_reader.h"
+
+namespace {
+
+using console::DisplayMode;
+
+// Polls with a deadline that a loaded machine still meets.
+template <typename Condition>
+bool eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Counts yields, so that a test can tell that the prompt's wait has gone
+// round many times without taking a key.
+class CountingSystem : public testing_support::FakeSystem {
+public:
+    void yield() override {
+        ++yields;
+        FakeSystem::yield();
+    }
+    std::atomic<long> yields{0};
+};
+
+// The test plays the main thread (keys) and the frame thread (exiting);
+// end_program runs on its own program thread.
+class EndProgramTest : public ::testing::Test {
+protected:
+    CountingSystem system;
+    console::Console console{system};
+    std::atomic<bool> parked{false};
+    std::thread program;
+
+    ~EndProgramTest() override {
+        if (!program.joinable()) return;
+        console.life.exiting = true;
+        program.join();
+    }
+
+    void start_end_program() {
+        program = std::thread([this] {
+            try {
+                console::end_program();
+            } catch (const testing_support::ProgramParked&) {
+                parked = true;
+            }
+        });
+    }
+
+    // Waits until the prompt's wait for a key has gone round many times.
+    bool prompt_waits() {
+        if (!eventually([&] { return console.life.display_mode == DisplayMode::automatic; }))
+            return false;
+        const long start = system.yields;
+        return eventually([&] { return parked || system.yields >= start + 50; }) && !parked;
+    }
+
+    testing_support::ScreenText screen() {
+        const console::ScreenPage& page = *console.screen.page(0);
+        return testing_support::read_screen(page.pixels, page.width, page.height);
+    }
+};
+
+TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
+    console::set_screen_mode(12);
+    console::set_colors(14, 1);
+    console::clear_screen();
+    for (int row = 1; row <= 29; ++row)
+        console::print_text("Row " + std::to_string(row) + " of the ending", row < 29);
+    console::locate(30, 1);
+    console::print_text(std::string(80, '#'), false);  // holds a pending line break
+    // Text output had gone to the other page; the prompt goes where it shows.
+    console::copy_screen_page(0, 1);
+    console.screen.active_page = 1;
+    const testing_support::ScreenText before = screen();
+
+    // Typed while the ending was printing: these must not end the prompt.
+    console::key_pressed('q');
+    console::key_released('q');
+    console::key_pressed('w');
+    // The dawn ending leaves presentation manual.
+    console.life.display_mode = DisplayMode::manual;
+
+    start_end_program();
+    ASSERT_TRUE(prompt_waits()) << "the keys typed before the prompt ended it";
+    EXPECT_FALSE(console.life.stop_requested);
+
+    const testing_support::ScreenText after = screen();
+    for (int row = 1; row <= 29; ++row) EXPECT_EQ(after.line(row), before.line(row)) << row;
+    EXPECT_EQ(after.line(30), "Press any key to continue");
+    for (int column = 1; column <= 80; ++column) {
+        const testing_support::Cell& cell = after.at(30, column);
+        EXPECT_EQ(cell.background, 1) << column;
+        if (cell.code != ' ') {
+            EXPECT_EQ(cell.foreground, 14) << column;
+        }
+    }
+
+    // A modifier alone is no key.
+    console::key_pressed(console::key::shift_left);
+    ASSERT_TRUE(prompt_waits());
+
+    console::key_pressed('x');
+    ASSERT_TRUE(eventually([&] { return parked.load(); }));
+    EXPECT_TRUE(console.life.stop_requested);
+    EXPECT_TRUE(console.life.program_parked);
+}
+
+TEST_F(EndProgramTest, PromptGoesOnTheLastRowOfTheStartUpScreen) {
+    console::make_startup_screen();
+    start_end_program();
+    ASSERT_TRUE(prompt_waits());
+    const console::ScreenPage& page = *console.screen.page(0);
+    ASSERT_EQ(page.rows(), 25);
+    EXPECT_EQ(screen().line(25), "Press any key to continue");
+    EXPECT_EQ(screen().at(25, 1).foreground, 7);
+}
+
+TEST_F(EndProgramTest, StoppingWhileThePromptWaitsParksWithoutAKey) {
+    console::set_screen_mode(12);
+    start_end_program();
+    ASSERT_TRUE(prompt_waits());
+
+    console.life.exiting = true;
+    ASSERT_TRUE(eventually([&] { return parked.load(); }));
+    EXPECT_TRUE(console.life.program_parked);
+    EXPECT_FALSE(console.life.stop_requested);
+}
+
+}  // namespace
