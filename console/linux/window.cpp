@@ -1,15 +1,321 @@
 #include "console/linux/window.h"
 
-#include <cstdlib>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/frame_thread.h"
+#include "console/linux/key_watcher.h"
 #include "console/linux/linux_system.h"
 
 namespace console {
 
-void run_console(int, char**, void (*)()) {
-    static LinuxSystem system;
-    system.exit_process(exit_orderly);
-    std::abort();
+namespace {
+
+constexpr int first_window_width = 1024;
+constexpr int first_window_height = 552;
+constexpr unsigned int redisplay_period_ms = 8;
+// freeglut's own status when the window system cannot be set up.
+constexpr int exit_no_window_system = 1;
+
+// Main thread only.
+struct WindowState {
+    int client_width = 0;
+    int client_height = 0;
+    bool force_redraw = false;
+    bool window_created = false;
+    bool window_closed = false;
+};
+WindowState window_state;
+
+std::string program_name = "one-shot-before-dawn";
+
+// ---- Presentation
+
+void draw_frame(const FrameSlot& slot) {
+    const int w = window_state.client_width;
+    const int h = window_state.client_height;
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glPixelZoom(1.0f, -1.0f);
+    glDrawPixels(slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE, slot.pixels.get());
+}
+
+void on_display() {
+    Console& c = current();
+    FrameRing& ring = c.frames;
+    if (ring.oldest == 0) return;
+    mark_older_frames_consumed();
+    FrameSlot& slot = ring.slots[ring.newest];
+    if (slot.drawn && !window_state.force_redraw) return;
+    window_state.force_redraw = false;
+    if (slot.width != window_state.client_width || slot.height != window_state.client_height) {
+        // The client area always takes the frame's size; a window dragged to
+        // another size springs back here.
+        glutReshapeWindow(slot.width, slot.height);
+        glutPostRedisplay();
+        return;
+    }
+    slot.drawn = true;
+    draw_frame(slot);
+    mark_older_frames_consumed();
+    // While paused the window keeps what it showed when the pause began.
+    if (!c.life.paused) glutSwapBuffers();
+}
+
+void on_reshape(int width, int height) {
+    window_state.client_width = width;
+    window_state.client_height = height;
+    window_state.force_redraw = true;
+}
+
+// A timer rather than an idle callback: between events the main thread then
+// sleeps in freeglut's select().
+void on_redisplay_timer(int) {
+    // The window may already be gone while freeglut winds down its loop.
+    if (window_state.window_closed) return;
+    glutPostRedisplay();
+    glutTimerFunc(redisplay_period_ms, on_redisplay_timer, 0);
+}
+
+// freeglut destroys the window right after this and leaves its main loop;
+// the frame thread's stop sequence ends the process.
+void on_close() {
+    window_state.window_closed = true;
+    current().life.close_requested = true;
+}
+
+// ---- Keys
+
+bool shift_held() { return key_held(key::shift_left) || key_held(key::shift_right); }
+bool ctrl_held() { return key_held(key::ctrl_left) || key_held(key::ctrl_right); }
+
+bool physical_key_down(Display* display, const char (&keys)[32], KeySym keysym) {
+    KeyCode keycode = XKeysymToKeycode(display, keysym);
+    return keycode != 0 && (keys[keycode / 8] >> (keycode % 8) & 1) != 0;
+}
+
+// With Ctrl held, X reports Backspace, Tab and Return exactly as Ctrl+H, I
+// and M. Only the keys that are down tell them apart. The code of the key
+// itself when it is down; 0 when the letter's key is.
+std::int32_t ctrl_key_code(unsigned char c) {
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr) return 0;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    switch (c) {
+    case key::backspace:
+        // Its character is 127, which the console codes as Delete.
+        return physical_key_down(display, keys, XK_BackSpace) ? key::del : 0;
+    case key::tab: return physical_key_down(display, keys, XK_Tab) ? key::tab : 0;
+    case key::enter:
+        return physical_key_down(display, keys, XK_Return) ||
+                       physical_key_down(display, keys, XK_KP_Enter)
+                   ? key::enter
+                   : 0;
+    default: return 0;
+    }
+}
+
+bool is_ctrl_special(unsigned char c) {
+    return c == key::backspace || c == key::tab || c == key::enter;
+}
+
+void on_key_down(unsigned char c, int, int) {
+    const bool ctrl = ctrl_held();
+    std::int32_t code = 0;
+    if (ctrl && is_ctrl_special(c)) code = ctrl_key_code(c);
+    if (code == 0) code = key_code_for_character(c, ctrl, shift_held());
+    key_pressed(code);
+}
+
+// Every character that the key typing character c gives at its levels
+// (both cases of a letter, a digit and its shifted sign).
+void add_characters_of_key(std::vector<std::int32_t>& codes, unsigned char c) {
+    Display* display = glXGetCurrentDisplay();
+    KeyCode keycode = display ? XKeysymToKeycode(display, c) : 0;
+    if (keycode == 0) return;
+    for (int level = 0; level < 4; ++level) {
+        KeySym keysym = XkbKeycodeToKeysym(display, keycode, 0, level);
+        if (keysym >= ' ' && keysym <= 0xFF) codes.push_back(static_cast<std::int32_t>(keysym));
+    }
+}
+
+// A key-up may carry another character than its key-down: Shift or Ctrl let
+// go first turns "A" into "a" and Ctrl+Backspace into Backspace, and by now
+// the key itself is up. The release goes to the held code of the same key,
+// so that HeldKeys does not keep strays.
+std::int32_t release_code(unsigned char c) {
+    std::int32_t code = key_code_for_character(c, ctrl_held(), shift_held());
+    if (key_held(code)) return code;
+    std::vector<std::int32_t> same_key{key_code_for_character(c, false, false)};
+    if (c == key::backspace) same_key.push_back(key::del);
+    if (c >= 1 && c <= 26) add_characters_of_key(same_key, static_cast<unsigned char>(c + 96));
+    if (c >= ' ') add_characters_of_key(same_key, c);
+    for (std::int32_t other : same_key)
+        if (key_held(other)) return other;
+    return code;
+}
+
+void on_key_up(unsigned char c, int, int) { key_released(release_code(c)); }
+
+std::int32_t special_key_code(int glut_key) {
+    if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10)
+        return key::f1 + (glut_key - GLUT_KEY_F1) * 256;
+    switch (glut_key) {
+    case GLUT_KEY_F11: return key::f11;
+    case GLUT_KEY_F12: return key::f12;
+    case GLUT_KEY_LEFT: return key::left;
+    case GLUT_KEY_UP: return key::up;
+    case GLUT_KEY_RIGHT: return key::right;
+    case GLUT_KEY_DOWN: return key::down;
+    case GLUT_KEY_PAGE_UP: return key::page_up;
+    case GLUT_KEY_PAGE_DOWN: return key::page_down;
+    case GLUT_KEY_HOME: return key::home;
+    case GLUT_KEY_END: return key::end;
+    case GLUT_KEY_INSERT: return key::insert;
+    case GLUT_KEY_DELETE: return key::del;  // the keypad's Delete
+    case GLUT_KEY_SHIFT_L: return key::shift_left;
+    case GLUT_KEY_SHIFT_R: return key::shift_right;
+    case GLUT_KEY_CTRL_L: return key::ctrl_left;
+    case GLUT_KEY_CTRL_R: return key::ctrl_right;
+    case GLUT_KEY_ALT_L: return key::alt_left;
+    case GLUT_KEY_ALT_R: return key::alt_right;
+    default: return 0;
+    }
+}
+
+void on_special_down(int glut_key, int, int) {
+    // Num Lock's own on and off reach the queue through the lock-key sync;
+    // with Ctrl it is the PC keyboard's other Pause key.
+    if (glut_key == GLUT_KEY_NUM_LOCK) {
+        if (ctrl_held()) key_pressed(key::num_lock);
+        return;
+    }
+    if (std::int32_t code = special_key_code(glut_key)) key_pressed(code);
+}
+
+void on_special_up(int glut_key, int, int) {
+    if (std::int32_t code = special_key_code(glut_key)) key_released(code);
+}
+
+// ---- Start-up and failures
+
+// freeglut's -display option names the display for every connection of the
+// game: the keyboard state, the Pause watcher and the error dialog open
+// theirs before or apart from freeglut's.
+void adopt_display_option(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0) setenv("DISPLAY", argv[i + 1], 1);
+}
+
+// freeglut's own errors end the process with exit(), whose exit handlers
+// race the other threads; end it with _exit instead. Before the window
+// exists this is the window system failing (status 1, as freeglut's own);
+// afterwards it is an error.
+void on_freeglut_error(const char* format, va_list arguments) {
+    std::fprintf(stderr, "freeglut (%s): ", program_name.c_str());
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(window_state.window_created ? exit_failed : exit_no_window_system);
+}
+
+// The X server went away (or the connection broke): no window can come back,
+// so the game ends at once, whichever thread noticed.
+int on_x_connection_lost(Display*) {
+    std::fprintf(stderr, "%s: the connection to the X display was lost\n",
+                 program_name.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(exit_failed);
+}
+
+void start_threads(Console& c, void (*program)()) {
+    std::thread([program] {
+        route_arithmetic_trap();
+        program();
+        park_program();
+    }).detach();
+    c.life.frame_building_enabled = true;
+    std::thread(run_frame_thread).detach();
+}
+
+void create_window(int argc, char** argv) {
+    glutInitErrorFunc(on_freeglut_error);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(first_window_width, first_window_height);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutCreateWindow("Untitled");
+    window_state.window_created = true;
+
+    // X sends a held key's repeats as release and press pairs; the console
+    // wants one press per repeat and one release at the end.
+    Display* display = glXGetCurrentDisplay();
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
+    start_key_watcher(DisplayString(display), glXGetCurrentDrawable());
+
+    glutDisplayFunc(on_display);
+    glutReshapeFunc(on_reshape);
+    glutTimerFunc(redisplay_period_ms, on_redisplay_timer, 0);
+    glutCloseFunc(on_close);
+    glutKeyboardFunc(on_key_down);
+    glutKeyboardUpFunc(on_key_up);
+    glutSpecialFunc(on_special_down);
+    glutSpecialUpFunc(on_special_up);
+}
+
+}  // namespace
+
+void run_console(int argc, char** argv, void (*program)()) {
+    if (argc > 0 && argv[0] != nullptr) program_name = argv[0];
+    adopt_display_option(argc, argv);
+    XInitThreads();
+    XSetIOErrorHandler(on_x_connection_lost);
+
+    // Never destroyed: the process ends with _exit while the other threads
+    // still use them.
+    auto* system = new LinuxSystem;
+    auto* console = new Console(*system);
+
+    init_keyboard_and_clock();
+    make_startup_screen();
+    start_threads(*console, program);
+
+    create_window(argc, argv);
+    glutMainLoop();
+
+    // The window is gone (freeglut has shut itself down, so no glut call may
+    // follow); the stop sequence ends the process.
+    console->life.close_requested = true;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 }  // namespace console

@@ -1,0 +1,387 @@
+// The console in a real X server: its window, its presentation, real key
+// events through XTEST and every way the program ends. The program on the
+// console is console_probe, which writes back every key that reaches the queue.
+
+// gtest before Xlib: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/system.h"
+#include "tests/support/screen_reader.h"
+#include "tests/window/x_session.h"
+
+namespace window_testing {
+namespace {
+
+using testing_support::ScreenText;
+
+constexpr int screen_width = 640, screen_height = 480;
+constexpr int tick_row = 3;
+constexpr int events_first_row = 6, events_last_row = 15;
+constexpr int characters_first_row = 18, characters_last_row = 27;
+constexpr int prompt_row = 30;
+// Starting takes up to a second before anything shows (the clock base waits
+// for a second boundary), more on a loaded machine.
+constexpr auto start_deadline = 15s;
+constexpr auto key_deadline = 5s;
+// The end of the program is prompt; this only has to hold on a busy machine.
+constexpr auto exit_deadline = 2s;
+
+// The probe's tokens, "97*3" expanded to three "97".
+std::vector<std::string> expand_tokens(const ScreenText& screen, int first_row, int last_row) {
+    std::vector<std::string> entries;
+    for (int row = first_row; row <= last_row; ++row) {
+        std::istringstream tokens(screen.line(row));
+        for (std::string token; tokens >> token;) {
+            std::size_t star = token.find('*');
+            int count = star == std::string::npos ? 1 : std::stoi(token.substr(star + 1));
+            entries.insert(entries.end(), static_cast<std::size_t>(count), token.substr(0, star));
+        }
+    }
+    return entries;
+}
+
+std::vector<std::int32_t> as_codes(const std::vector<std::string>& entries) {
+    std::vector<std::int32_t> codes;
+    for (const std::string& entry : entries) codes.push_back(std::stoi(entry));
+    return codes;
+}
+
+class ConsoleWindow : public ::testing::Test {
+protected:
+    Display* display() const { return x_.display(); }
+
+    // Runs the probe and waits until its screen shows in a focused window.
+    void start_probe() {
+        probe_ = std::make_unique<Process>(x_, std::vector<std::string>{CONSOLE_PROBE});
+        window_ = find_window(display(), "Untitled", start_deadline);
+        ASSERT_NE(window_, 0u) << "no window titled \"Untitled\"\n" << probe_->output();
+        place_and_focus(display(), window_);
+        ASSERT_TRUE(wait_until([&] { return screen_line(1) == "CONSOLE PROBE"; }, start_deadline))
+            << "the probe's screen did not show";
+    }
+
+    // The window's contents read back as text; none unless it has the
+    // screen's size.
+    std::optional<ScreenText> screen() {
+        int width = 0, height = 0;
+        auto pixels = read_pixels(display(), window_, width, height);
+        if (width != screen_width || height != screen_height) return std::nullopt;
+        return testing_support::read_bgra_screen(pixels, width, height);
+    }
+
+    std::string screen_line(int row) {
+        auto text = screen();
+        return text ? text->line(row) : std::string();
+    }
+
+    std::vector<std::int32_t> events() {
+        auto text = screen();
+        return text ? as_codes(expand_tokens(*text, events_first_row, events_last_row))
+                    : std::vector<std::int32_t>{};
+    }
+
+    std::vector<std::string> characters() {
+        auto text = screen();
+        return text ? expand_tokens(*text, characters_first_row, characters_last_row)
+                    : std::vector<std::string>{};
+    }
+
+    // True when the window's pixels did not change at all for `still`.
+    bool frozen_for(std::chrono::milliseconds still) {
+        int width = 0, height = 0;
+        auto first = read_pixels(display(), window_, width, height);
+        return !wait_until(
+            [&] {
+                int w = 0, h = 0;
+                return read_pixels(display(), window_, w, h) != first;
+            },
+            still);
+    }
+
+    void wait_for_event_count(std::size_t count) {
+        EXPECT_TRUE(wait_until([&] { return events().size() >= count; }, key_deadline))
+            << "waited for " << count << " key events";
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) return;
+        if (probe_) std::cerr << "probe output:\n" << probe_->output();
+        if (window_ == 0 || display() == nullptr) return;
+        int width = 0, height = 0;
+        auto pixels = read_pixels(display(), window_, width, height);
+        if (pixels.empty()) return;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::cerr << "screenshot: " << save_screenshot(pixels, width, height, name) << "\n";
+        if (width == screen_width && height == screen_height) {
+            auto text = testing_support::read_bgra_screen(pixels, width, height);
+            for (const std::string& line : text.lines()) std::cerr << "| " << line << "\n";
+        }
+    }
+
+    XServer x_;
+    std::unique_ptr<Process> probe_;
+    Window window_ = 0;
+};
+
+TEST_F(ConsoleWindow, OpensUntitledAndSnapsToTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    EXPECT_EQ(window_title(display(), window_), "Untitled");
+    EXPECT_EQ(window_size(display(), window_), std::pair(screen_width, screen_height));
+
+    auto text = screen();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->line(1), "CONSOLE PROBE");
+    EXPECT_EQ(text->line(2), "Every key that reaches the queue is written below.");
+    EXPECT_EQ(text->line(5), "EVENTS");
+    EXPECT_EQ(text->line(17), "CHARACTERS");
+    EXPECT_EQ(text->line(29), "Escape ends the probe");
+    EXPECT_EQ(text->line(prompt_row), "");
+    // Drawn one to one in the probe's colours: light grey on black.
+    EXPECT_EQ(text->at(1, 1).code, 'C');
+    EXPECT_EQ(text->at(1, 1).foreground, 7);
+    EXPECT_EQ(text->at(1, 1).background, 0);
+}
+
+TEST_F(ConsoleWindow, ResizedWindowSpringsBack) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    const std::pair<int, int> sizes[] = {{800, 600}, {320, 200}, {1024, 552}};
+    for (auto [width, height] : sizes) {
+        resize_window(display(), window_, width, height);
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return window_size(display(), window_) == std::pair(screen_width, screen_height) &&
+                       screen_line(1) == "CONSOLE PROBE";
+            },
+            key_deadline))
+            << "after a resize to " << width << "x" << height;
+    }
+}
+
+enum class Stroke { down, up };
+struct KeyStep {
+    Stroke stroke;
+    const char* keysym;
+};
+struct KeyCase {
+    const char* name;
+    std::vector<KeyStep> steps;  // each step queues exactly one event
+    std::vector<std::int32_t> events;
+    std::vector<std::string> characters;
+};
+
+// Every key is held until its press has reached the queue, as a person's
+// would be; the Ctrl combinations tell the keys apart by what is held down.
+TEST_F(ConsoleWindow, KeysReachTheQueue) {
+    using enum Stroke;
+    const KeyCase cases[] = {
+        {"letter", {{down, "a"}, {up, "a"}}, {97, -97}, {"97"}},
+        {"Shift letter",
+         {{down, "Shift_L"}, {down, "a"}, {up, "a"}, {up, "Shift_L"}},
+         {100304, 65, -65, -100304},
+         {"65"}},
+        {"Shift let go first",
+         {{down, "Shift_L"}, {down, "a"}, {up, "Shift_L"}, {up, "a"}},
+         {100304, 65, -100304, -65},
+         {"65"}},
+        {"Ctrl letter",
+         {{down, "Control_L"}, {down, "a"}, {up, "a"}, {up, "Control_L"}},
+         {100306, 97, -97, -100306},
+         {"1"}},
+        {"Alt letter",
+         {{down, "Alt_L"}, {down, "a"}, {up, "a"}, {up, "Alt_L"}},
+         {100308, 97, -97, -100308},
+         {"0,30"}},
+        {"Ctrl+H",
+         {{down, "Control_L"}, {down, "h"}, {up, "h"}, {up, "Control_L"}},
+         {100306, 104, -104, -100306},
+         {"8"}},
+        {"Ctrl+Backspace",
+         {{down, "Control_L"}, {down, "BackSpace"}, {up, "BackSpace"}, {up, "Control_L"}},
+         {100306, 21248, -21248, -100306},
+         {}},
+        {"Ctrl let go before Backspace",
+         {{down, "Control_L"}, {down, "BackSpace"}, {up, "Control_L"}, {up, "BackSpace"}},
+         {100306, 21248, -100306, -21248},
+         {}},
+        {"Ctrl+Return",
+         {{down, "Control_L"}, {down, "Return"}, {up, "Return"}, {up, "Control_L"}},
+         {100306, 13, -13, -100306},
+         {"10"}},
+        {"Ctrl+M",
+         {{down, "Control_L"}, {down, "m"}, {up, "m"}, {up, "Control_L"}},
+         {100306, 109, -109, -100306},
+         {"13"}},
+        {"Ctrl+Tab",
+         {{down, "Control_L"}, {down, "Tab"}, {up, "Tab"}, {up, "Control_L"}},
+         {100306, 9, -9, -100306},
+         {"0,148"}},
+        {"Return", {{down, "Return"}, {up, "Return"}}, {13, -13}, {"13"}},
+        {"Backspace", {{down, "BackSpace"}, {up, "BackSpace"}}, {8, -8}, {"8"}},
+        {"F1", {{down, "F1"}, {up, "F1"}}, {15104, -15104}, {"0,59"}},
+        {"F12", {{down, "F12"}, {up, "F12"}}, {34304, -34304}, {}},
+        {"Up", {{down, "Up"}, {up, "Up"}}, {18432, -18432}, {"0,72"}},
+        {"Page Down", {{down, "Next"}, {up, "Next"}}, {20736, -20736}, {}},
+        {"Delete", {{down, "Delete"}, {up, "Delete"}}, {21248, -21248}, {}},
+        {"keypad Delete", {{down, "KP_Delete"}, {up, "KP_Delete"}}, {21248, -21248}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    std::size_t seen_events = 0, seen_characters = 0;
+    for (const KeyCase& key_case : cases) {
+        SCOPED_TRACE(key_case.name);
+        for (const KeyStep& step : key_case.steps) {
+            if (step.stroke == down) key_down(display(), step.keysym);
+            else key_up(display(), step.keysym);
+            wait_for_event_count(++seen_events);
+        }
+        const std::size_t case_first = seen_events - key_case.steps.size();
+        auto all_events = events();
+        ASSERT_EQ(all_events.size(), seen_events);
+        EXPECT_EQ(std::vector(all_events.begin() + static_cast<long>(case_first), all_events.end()),
+                  key_case.events);
+
+        // A character entry may show a frame after its event. Cases without
+        // stated entries only move the count on.
+        const std::vector<std::string>& expected = key_case.characters;
+        auto new_characters = [&] {
+            auto all = characters();
+            return std::vector(all.begin() + static_cast<long>(std::min(seen_characters, all.size())),
+                               all.end());
+        };
+        if (!expected.empty()) {
+            EXPECT_TRUE(wait_until([&] { return new_characters() == expected; }, key_deadline))
+                << "character entries: " << ::testing::PrintToString(new_characters());
+        }
+        auto all_characters = characters();
+        seen_characters = all_characters.size();
+    }
+}
+
+TEST_F(ConsoleWindow, HeldKeyRepeatsWithOneReleaseAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    key_down(display(), "a");
+    EXPECT_TRUE(wait_until([&] { return events().size() >= 3; }, key_deadline))
+        << "the held key did not repeat";
+    key_up(display(), "a");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            auto codes = events();
+            return !codes.empty() && codes.back() == -97;
+        },
+        key_deadline));
+    auto codes = events();
+    std::vector<std::int32_t> expected(codes.size() - 1, 97);
+    expected.push_back(-97);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(characters(), std::vector<std::string>(codes.size() - 1, "97"))
+        << "one character entry per repeated press";
+}
+
+TEST_F(ConsoleWindow, PauseFreezesUntilTheNextKeyWhichIsNotDelivered) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    tap_key(display(), "Pause");
+    // The probe's clock ticks ten times a second; paused, nothing moves.
+    EXPECT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline))
+        << "the window kept changing after Pause";
+
+    tap_key(display(), "b");
+    EXPECT_TRUE(wait_until([&] { return !frozen_for(300ms); }, key_deadline))
+        << "the key after Pause did not resume";
+    tap_key(display(), "c");
+    ASSERT_TRUE(wait_until([&] { return events().size() >= 4; }, key_deadline));
+    // Pause's press and the resuming press are consumed; their releases are queued.
+    EXPECT_EQ(events(), (std::vector<std::int32_t>{-100019, -98, 99, -99}));
+    EXPECT_EQ(characters(), std::vector<std::string>{"99"});
+}
+
+TEST_F(ConsoleWindow, CtrlBreakEndsWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    key_down(display(), "Control_L");
+    tap_key(display(), "Pause");  // with Ctrl held, the Break key
+    key_up(display(), "Control_L");
+    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
+}
+
+TEST_F(ConsoleWindow, EndPromptEndsWithTheNextKey) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    tap_key(display(), "Escape");
+    ASSERT_TRUE(wait_until([&] { return screen_line(prompt_row) == "Press any key to continue"; },
+                           key_deadline));
+    EXPECT_EQ(screen_line(1), "CONSOLE PROBE");
+    EXPECT_EQ(screen_line(29), "Escape ends the probe");
+    EXPECT_TRUE(probe_->running());
+
+    tap_key(display(), "x");
+    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
+}
+
+// The close request ends the program at once, whatever it is doing.
+enum class CloseState { showing_screen, paused, key_held, end_prompt };
+
+class CloseRequest : public ConsoleWindow, public ::testing::WithParamInterface<CloseState> {};
+
+TEST_P(CloseRequest, EndsWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    switch (GetParam()) {
+    case CloseState::showing_screen: break;
+    case CloseState::paused:
+        tap_key(display(), "Pause");
+        ASSERT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline));
+        break;
+    case CloseState::key_held:
+        key_down(display(), "Shift_L");
+        ASSERT_TRUE(wait_until([&] { return !events().empty(); }, key_deadline));
+        break;
+    case CloseState::end_prompt:
+        tap_key(display(), "Escape");
+        ASSERT_TRUE(wait_until(
+            [&] { return screen_line(prompt_row) == "Press any key to continue"; }, key_deadline));
+        break;
+    }
+    send_close_request(display(), window_);
+    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
+    // The key held while closing goes back up for the next test's sake.
+    if (GetParam() == CloseState::key_held) key_up(display(), "Shift_L");
+}
+
+std::string close_state_name(const ::testing::TestParamInfo<CloseState>& state) {
+    switch (state.param) {
+    case CloseState::showing_screen: return "ShowingScreen";
+    case CloseState::paused: return "Paused";
+    case CloseState::key_held: return "KeyHeld";
+    case CloseState::end_prompt: return "EndPrompt";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CloseRequest,
+                         ::testing::Values(CloseState::showing_screen, CloseState::paused,
+                                           CloseState::key_held, CloseState::end_prompt),
+                         close_state_name);
+
+TEST_F(ConsoleWindow, LostServerEndsWithFailure) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    window_ = 0;
+    x_.kill();
+    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_failed);
+}
+
+TEST(ConsoleWithoutDisplay, EndsWithStatusOne) {
+    XServer dead;
+    dead.kill();
+    Process probe(dead, {CONSOLE_PROBE});
+    EXPECT_EQ(probe.wait_exit(start_deadline), 1);
+    EXPECT_NE(probe.output().find("freeglut"), std::string::npos) << probe.output();
+}
+
+}  // namespace
+}  // namespace window_testing
