@@ -1,16 +1,215 @@
 #include "console/key_queue.h"
 
+#include <array>
+#include <chrono>
+#include <optional>
+#include <utility>
+
 #include "console/console.h"
+#include "console/key_table.h"
 
 namespace console {
 
-void key_pressed(std::int32_t) {}
-void key_released(std::int32_t) {}
-bool key_held(std::int32_t) { return false; }
-void sync_lock_keys() {}
-std::string poll_key() { return {}; }
-std::int32_t next_key_event() { return 0; }
-void wait_for_key() {}
-void init_keyboard_and_clock() {}
+namespace {
+
+bool any_held(const KeyQueue& queue, std::int32_t left, std::int32_t right) {
+    return queue.held_keys.contains(left) || queue.held_keys.contains(right);
+}
+
+ModifierColumn modifier_column(const KeyQueue& queue) {
+    if (any_held(queue, key::alt_left, key::alt_right)) return ModifierColumn::alt;
+    if (any_held(queue, key::ctrl_left, key::ctrl_right)) return ModifierColumn::ctrl;
+    if (any_held(queue, key::shift_left, key::shift_right)) return ModifierColumn::shift;
+    return ModifierColumn::none;
+}
+
+// Both rings below are used with queue.lock held.
+
+void add_event(KeyQueue& queue, std::int32_t code) {
+    queue.events[static_cast<std::size_t>(queue.event_write)] = code;
+    queue.event_write = (queue.event_write + 1) % KeyQueue::event_slots;
+    // A full ring makes room by dropping its oldest code, so that the newest
+    // keys are the ones kept.
+    if (queue.event_write == queue.event_read)
+        queue.event_read = (queue.event_read + 1) % KeyQueue::event_slots;
+}
+
+bool characters_waiting(const KeyQueue& queue) { return queue.character_head != queue.character_tail; }
+
+void add_character(KeyQueue& queue, CharacterEntry entry) {
+    const int next_tail = (queue.character_tail + 1) % KeyQueue::character_slots;
+    if (next_tail == queue.character_head) return;  // full: the keyboard buffer refuses the key
+    queue.characters[static_cast<std::size_t>(queue.character_tail)] = entry;
+    queue.character_tail = next_tail;
+}
+
+CharacterEntry take_character(KeyQueue& queue) {
+    const CharacterEntry entry = queue.characters[static_cast<std::size_t>(queue.character_head)];
+    queue.character_head = (queue.character_head + 1) % KeyQueue::character_slots;
+    return entry;
+}
+
+// A key-up can carry another character than its key-down (Shift let go
+// first: 'A' down, 'a' up), so a release lets go of every character of its key.
+void release_held(KeyQueue& queue, std::int32_t code) {
+    queue.held_keys.erase(code);
+    const std::uint8_t scan_code = key_scan_code(code);
+    if (scan_code == 0) return;
+    std::erase_if(queue.held_keys, [scan_code](std::int32_t held) { return key_scan_code(held) == scan_code; });
+}
+
+// Each modifier key's code and whether the keyboard holds it.
+std::array<std::pair<std::int32_t, bool>, 6> modifier_keys(const KeyboardState& state) {
+    return {{
+        {key::shift_left, state.shift_left},
+        {key::shift_right, state.shift_right},
+        {key::ctrl_left, state.ctrl_left},
+        {key::ctrl_right, state.ctrl_right},
+        {key::alt_left, state.alt_left},
+        {key::alt_right, state.alt_right},
+    }};
+}
+
+void sync_toggle(std::int32_t code, bool on) {
+    if (on == key_held(code)) return;
+    if (on)
+        key_pressed(code);
+    else
+        key_released(code);
+}
+
+}  // namespace
+
+void key_pressed(std::int32_t code) {
+    Console& console = current();
+    KeyQueue& queue = console.keys;
+    Lifecycle& life = console.life;
+    {
+        std::lock_guard guard(queue.lock);
+        queue.held_keys.insert(code);
+        if (code == key::ctrl_break) {
+            life.stop_requested = true;
+        } else if (code == key::pause ||
+                   (code == key::num_lock && any_held(queue, key::ctrl_left, key::ctrl_right))) {
+            life.paused = true;
+            life.attention = true;
+        } else if (life.paused.exchange(false)) {
+            // The key that ends a pause is used up by it.
+        } else if (code == key::enter && any_held(queue, key::alt_left, key::alt_right)) {
+            // Alt+Enter belongs to the window, not to the game.
+        } else {
+            add_event(queue, code);
+            if (const std::optional<CharacterEntry> entry = character_entry(code, modifier_column(queue)))
+                add_character(queue, *entry);
+        }
+        queue.wake = true;
+    }
+    queue.key_arrived.notify_all();
+}
+
+void key_released(std::int32_t code) {
+    KeyQueue& queue = current().keys;
+    std::lock_guard guard(queue.lock);
+    release_held(queue, code);
+    add_event(queue, -code);
+}
+
+bool key_held(std::int32_t code) {
+    KeyQueue& queue = current().keys;
+    std::lock_guard guard(queue.lock);
+    return queue.held_keys.contains(code);
+}
+
+std::int32_t key_code_for_character(int c, bool ctrl, bool shift) {
+    if (ctrl) {
+        if (c == 10)
+            c = key::enter;
+        else if (c >= 1 && c <= 26)
+            c += shift ? 64 : 96;
+    }
+    if (c == 127) return key::del;
+    if (c == 0) return key::character_zero;
+    return c;
+}
+
+void sync_lock_keys() {
+    Console& console = current();
+    const KeyboardState state = console.system.keyboard_state();
+    // A modifier let go while another window had the focus (Alt+Tab) never
+    // sends its release here; left held, Alt would swallow Enter for good.
+    // Released before the locks, so that a stale Ctrl cannot turn Num Lock
+    // into Pause.
+    for (const auto& [code, down] : modifier_keys(state)) {
+        if (!down && key_held(code)) key_released(code);
+    }
+    sync_toggle(key::caps_lock, state.caps_lock);
+    sync_toggle(key::num_lock, state.num_lock);
+    std::lock_guard guard(console.keys.lock);
+    if (state.scroll_lock)
+        console.keys.held_keys.insert(key::scroll_lock);
+    else
+        console.keys.held_keys.erase(key::scroll_lock);
+}
+
+std::string poll_key() {
+    if (error_pending()) return {};
+    Console& console = current();
+    KeyQueue& queue = console.keys;
+    const Lifecycle& life = console.life;
+    std::unique_lock guard(queue.lock);
+    // The yield: the game's key waits poll in a tight loop, so wait up to a
+    // millisecond for a key instead of spinning. A caller that is draining
+    // key events is not waiting for anything and must not pay it per event.
+    if (queue.polls_without_wait > 0) {
+        --queue.polls_without_wait;
+    } else {
+        queue.key_arrived.wait_for(guard, std::chrono::milliseconds(1), [&] {
+            return characters_waiting(queue) || life.paused || life.stop_requested || life.exiting;
+        });
+    }
+    if (!characters_waiting(queue)) return {};
+    const CharacterEntry entry = take_character(queue);
+    if (entry.character != 0 || entry.scan_code == 0) return std::string(1, static_cast<char>(entry.character));
+    return std::string{'\0', static_cast<char>(entry.scan_code)};
+}
+
+std::int32_t next_key_event() {
+    KeyQueue& queue = current().keys;
+    std::lock_guard guard(queue.lock);
+    if (queue.event_read == queue.event_write) return 0;
+    const std::int32_t code = queue.events[static_cast<std::size_t>(queue.event_read)];
+    queue.event_read = (queue.event_read + 1) % KeyQueue::event_slots;
+    queue.polls_without_wait = 2;
+    return code;
+}
+
+void wait_for_key() {
+    if (error_pending()) return;
+    Console& console = current();
+    console.keys.wake = false;
+    for (;;) {
+        statement_check(0);
+        if (console.keys.wake) return;
+        if (console.life.exiting) return;
+        console.system.sleep_ms(9);
+    }
+}
+
+void init_keyboard_and_clock() {
+    take_clock_base();
+    Console& console = current();
+    const KeyboardState state = console.system.keyboard_state();
+    // The locks go first: Num Lock pressed while Ctrl is held would be Pause,
+    // and the game would start paused.
+    if (state.caps_lock) key_pressed(key::caps_lock);
+    if (state.num_lock) key_pressed(key::num_lock);
+    for (const auto& [code, down] : modifier_keys(state)) {
+        if (down) key_pressed(code);
+    }
+    KeyQueue& queue = console.keys;
+    std::lock_guard guard(queue.lock);
+    queue.event_read = queue.event_write;
+    queue.character_head = queue.character_tail;
+}
 
 }  // namespace console

@@ -50,15 +50,19 @@ struct KeyQueue {
     std::atomic<bool> wake{false};
     // Signalled by key_pressed, so that poll_key's yield ends at once.
     std::condition_variable key_arrived;
-    // Set by next_key_event, cleared by poll_key: a caller that takes key
-    // events is draining, and poll_key then skips its wait.
-    bool event_taken_since_poll = false;
+    // Set to 2 by next_key_event when it takes an event, counted down by
+    // poll_key: a caller that takes key events is draining, and its next two
+    // polls (the command entry's drain polls twice per event) skip the wait.
+    int polls_without_wait = 0;
 };
 
 // Fed by the window (main thread) and by sync_lock_keys (frame thread).
 void key_pressed(std::int32_t code);
 void key_released(std::int32_t code);
 bool key_held(std::int32_t code);
+// The key code of a character that the window reports, with Ctrl and Shift as
+// the keyboard holds them: Ctrl turns the control codes back into letters.
+std::int32_t key_code_for_character(int c, bool ctrl, bool shift);
 void sync_lock_keys();
 
 // Read by the program thread.
