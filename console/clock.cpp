@@ -41,7 +41,8 @@ void take_clock_base() {
     console.clock.base.elapsed_ms = static_cast<std::uint32_t>(elapsed_ms());
     const std::optional<std::int32_t> seconds_of_day = system.local_seconds_of_day(second);
     const bool known = seconds_of_day && *seconds_of_day >= 0 && *seconds_of_day < day_ms / 1000;
-    console.clock.base.time_of_day_ms = known ? static_cast<std::uint32_t>(*seconds_of_day) * 1000u : 0u;
+    console.clock.base.time_of_day_ms =
+        known ? static_cast<std::uint32_t>(*seconds_of_day) * 1000u : 0u;
 }
 
 double seconds_since_midnight(double accuracy) {

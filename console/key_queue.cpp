@@ -34,7 +34,9 @@ void add_event(KeyQueue& queue, std::int32_t code) {
         queue.event_read = (queue.event_read + 1) % KeyQueue::event_slots;
 }
 
-bool characters_waiting(const KeyQueue& queue) { return queue.character_head != queue.character_tail; }
+bool characters_waiting(const KeyQueue& queue) {
+    return queue.character_head != queue.character_tail;
+}
 
 void add_character(KeyQueue& queue, CharacterEntry entry) {
     const int next_tail = (queue.character_tail + 1) % KeyQueue::character_slots;
@@ -55,7 +57,8 @@ void release_held(KeyQueue& queue, std::int32_t code) {
     queue.held_keys.erase(code);
     const std::uint8_t scan_code = key_scan_code(code);
     if (scan_code == 0) return;
-    std::erase_if(queue.held_keys, [scan_code](std::int32_t held) { return key_scan_code(held) == scan_code; });
+    std::erase_if(queue.held_keys,
+                  [scan_code](std::int32_t held) { return key_scan_code(held) == scan_code; });
 }
 
 // Each modifier key's code and whether the keyboard holds it.
@@ -99,7 +102,8 @@ void key_pressed(std::int32_t code) {
             // Alt+Enter belongs to the window, not to the game.
         } else {
             add_event(queue, code);
-            if (const std::optional<CharacterEntry> entry = character_entry(code, modifier_column(queue)))
+            if (const std::optional<CharacterEntry> entry =
+                    character_entry(code, modifier_column(queue)))
                 add_character(queue, *entry);
         }
         queue.wake = true;
@@ -169,7 +173,8 @@ std::string poll_key() {
     }
     if (!characters_waiting(queue)) return {};
     const CharacterEntry entry = take_character(queue);
-    if (entry.character != 0 || entry.scan_code == 0) return std::string(1, static_cast<char>(entry.character));
+    if (entry.character != 0 || entry.scan_code == 0)
+        return std::string(1, static_cast<char>(entry.character));
     return std::string{'\0', static_cast<char>(entry.scan_code)};
 }
 

@@ -36,7 +36,7 @@ struct CharacterEntry {
 // sync); read by the program thread. Every field is guarded by `lock`, except
 // the wake flag, which is atomic.
 struct KeyQueue {
-    static constexpr int event_slots = 8192;  // holds at most 8191 codes
+    static constexpr int event_slots = 8192;    // holds at most 8191 codes
     static constexpr int character_slots = 16;  // holds at most 15 entries
 
     std::mutex lock;

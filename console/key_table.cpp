@@ -14,7 +14,7 @@ constexpr std::int32_t extended(int scan_code) { return scan_code * 256; }
 constexpr std::int32_t control(char c) { return c & 0x1F; }
 
 struct KeyTableRow {
-    std::uint8_t scan_code = 0;  // 0: no key of the keyboard gives this code
+    std::uint8_t scan_code = 0;            // 0: no key of the keyboard gives this code
     std::array<std::int32_t, 4> values{};  // by ModifierColumn
 };
 
@@ -32,11 +32,11 @@ struct CharacterKey {
 };
 
 constexpr CharacterKey character_keys[] = {
-    {8, 14, 8, 8, 127, extended(14)},              // Backspace
+    {8, 14, 8, 8, 127, extended(14)},                   // Backspace
     {9, 15, 9, extended(15), extended(148), no_entry},  // Tab
-    {13, 28, 13, 13, 10, no_entry},                // Enter
-    {27, 1, 27, 27, 27, no_entry},                 // Escape
-    {32, 57, 32, 32, 32, no_entry},                // Space
+    {13, 28, 13, 13, 10, no_entry},                     // Enter
+    {27, 1, 27, 27, 27, no_entry},                      // Escape
+    {32, 57, 32, 32, 32, no_entry},                     // Space
 };
 
 // A key of the typewriter block with its two characters. The window reports
@@ -48,6 +48,7 @@ struct TypewriterKey {
     std::int32_t ctrl, alt;
 };
 
+// clang-format off
 constexpr TypewriterKey typewriter_keys[] = {
     {2, '1', '!', no_entry, extended(120)},
     {3, '2', '@', extended(3), extended(121)},
@@ -71,6 +72,7 @@ constexpr TypewriterKey typewriter_keys[] = {
     {52, '.', '>', no_entry, no_entry},
     {53, '/', '?', no_entry, no_entry},
 };
+// clang-format on
 
 // The letter keys, row by row of the keyboard, with the scan code of each
 // row's first key; Ctrl gives the letter's control code and Alt the key's
@@ -165,7 +167,8 @@ std::optional<CharacterEntry> character_entry(std::int32_t code, ModifierColumn 
     if (code >= character_rows && code <= 65535) {
         const auto high_byte = static_cast<std::uint8_t>(code / 256);
         const KeyTableRow& row = key_table[character_rows + high_byte];
-        if (column_value(row, ModifierColumn::none) == no_entry) return CharacterEntry{0, high_byte};
+        if (column_value(row, ModifierColumn::none) == no_entry)
+            return CharacterEntry{0, high_byte};
         return entry_from_value(column_value(row, column), row.scan_code);
     }
     return std::nullopt;

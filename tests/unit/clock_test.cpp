@@ -100,9 +100,9 @@ TEST_F(ClockTest, RoundsToTheAccuracyWithHalvesToEven) {
         double expected;
     };
     const Case cases[] = {
-        {43'201'123, 0.001, 43'201.123}, {43'201'499, 1, 43'201}, {43'201'500, 1, 43'202},
+        {43'201'123, 0.001, 43'201.123}, {43'201'499, 1, 43'201},   {43'201'500, 1, 43'202},
         {43'202'500, 1, 43'202},         {43'201'250, 0.5, 43'201}, {43'201'750, 0.5, 43'202},
-        {43'205'000, 10, 43'200},        {43'215'000, 10, 43'220}, {86'399'999, 0.01, 86'400},
+        {43'205'000, 10, 43'200},        {43'215'000, 10, 43'220},  {86'399'999, 0.01, 86'400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.time_of_day_ms << " to " << c.accuracy);
@@ -135,7 +135,8 @@ TEST_F(ClockTest, LimitRateRunsThirtyPassesASecond) {
     }
     for (std::size_t i = 1; i < frame_ms.size(); ++i) {
         const std::int64_t gap_ms = frame_ms[i] - frame_ms[i - 1];
-        ASSERT_TRUE(gap_ms == 33 || gap_ms == 34) << "pass " << i << " came after " << gap_ms << " ms";
+        ASSERT_TRUE(gap_ms == 33 || gap_ms == 34)
+            << "pass " << i << " came after " << gap_ms << " ms";
     }
     const std::int64_t ten_seconds_ms = frame_ms.back() - frame_ms.front();
     EXPECT_GE(ten_seconds_ms, 10'000);
@@ -172,7 +173,8 @@ TEST_F(ClockTest, LimitRateOutOfRangeIsError5) {
         EXPECT_EQ(console.error.error_number, 5u);
         console::limit_rate(30);
         console::limit_rate(30);
-        EXPECT_EQ(system.total_slept_ms(), 0) << "the limiter does nothing while an error is pending";
+        EXPECT_EQ(system.total_slept_ms(), 0)
+            << "the limiter does nothing while an error is pending";
         answer_yes();
     }
     console::limit_rate(0.02);  // a frame every 50 s is still a rate

@@ -63,8 +63,9 @@ TEST_F(KeyQueueTest, LetterGivesPressReleaseAndOneEntryPerRepeat) {
 
 TEST_F(KeyQueueTest, ModifierKeysQueueEventsButNoCharacters) {
     for (const std::int32_t code : {key::shift_left, key::ctrl_right, key::alt_left}) tap(code);
-    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{key::shift_left, -key::shift_left, key::ctrl_right,
-                                                        -key::ctrl_right, key::alt_left, -key::alt_left}));
+    EXPECT_EQ(take_events(),
+              (std::vector<std::int32_t>{key::shift_left, -key::shift_left, key::ctrl_right,
+                                         -key::ctrl_right, key::alt_left, -key::alt_left}));
     EXPECT_EQ(console::poll_key(), "");
 }
 
@@ -80,9 +81,9 @@ TEST_F(KeyQueueTest, FullEventRingDropsItsOldestCodes) {
         ASSERT_EQ(events.size(), 8191u);
         EXPECT_EQ(events.front(), -c.first_kept);
         EXPECT_EQ(events.back(), -c.codes_added);
-        EXPECT_TRUE(std::adjacent_find(events.begin(), events.end(), [](std::int32_t a, std::int32_t b) {
-                        return b != a - 1;
-                    }) == events.end());
+        EXPECT_TRUE(std::adjacent_find(events.begin(), events.end(),
+                                       [](std::int32_t a, std::int32_t b) { return b != a - 1; }) ==
+                    events.end());
     }
 }
 
@@ -130,7 +131,8 @@ TEST_F(KeyQueueTest, AltEnterIsNotQueuedButItsReleaseIs) {
     console::key_pressed(key::alt_right);
     tap(key::enter);
     console::key_released(key::alt_right);
-    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{key::alt_right, -key::enter, -key::alt_right}));
+    EXPECT_EQ(take_events(),
+              (std::vector<std::int32_t>{key::alt_right, -key::enter, -key::alt_right}));
     EXPECT_EQ(console::poll_key(), "");
 }
 
@@ -140,9 +142,9 @@ TEST_F(KeyQueueTest, CharacterEntriesFollowTheHeldModifier) {
         std::int32_t code;
         std::string expected;
     };
-    const std::vector<std::int32_t> none, shift{key::shift_left}, ctrl{key::ctrl_left}, alt{key::alt_right},
-        ctrl_shift{key::ctrl_right, key::shift_right}, alt_ctrl{key::alt_left, key::ctrl_left},
-        alt_shift{key::alt_left, key::shift_left};
+    const std::vector<std::int32_t> none, shift{key::shift_left}, ctrl{key::ctrl_left},
+        alt{key::alt_right}, ctrl_shift{key::ctrl_right, key::shift_right},
+        alt_ctrl{key::alt_left, key::ctrl_left}, alt_shift{key::alt_left, key::shift_left};
     const Case cases[] = {
         {none, 'a', "a"},
         {shift, 'A', "A"},
@@ -199,7 +201,8 @@ TEST_F(KeyQueueTest, CharacterEntriesFollowTheHeldModifier) {
         {none, key::caps_lock, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "code " << c.code << " with " << c.held.size() << " modifiers");
+        SCOPED_TRACE(testing::Message()
+                     << "code " << c.code << " with " << c.held.size() << " modifiers");
         for (const std::int32_t modifier : c.held) console::key_pressed(modifier);
         tap(c.code);
         for (const std::int32_t modifier : c.held) console::key_released(modifier);
@@ -249,12 +252,24 @@ TEST(KeyCodeForCharacter, MapsWhatTheWindowReports) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {'a', false, false, 'a'},      {'A', false, true, 'A'},     {1, true, false, 'a'},
-        {1, true, true, 'A'},          {26, true, false, 'z'},      {26, true, true, 'Z'},
-        {8, true, false, 'h'},         {10, true, false, 13},       {10, false, false, 10},
-        {13, true, false, 'm'},        {27, true, false, 27},       {1, false, false, 1},
-        {127, false, false, key::del}, {127, true, false, key::del}, {0, false, false, key::character_zero},
-        {0, true, true, key::character_zero}, {200, true, false, 200}, {'5', true, false, '5'},
+        {'a', false, false, 'a'},
+        {'A', false, true, 'A'},
+        {1, true, false, 'a'},
+        {1, true, true, 'A'},
+        {26, true, false, 'z'},
+        {26, true, true, 'Z'},
+        {8, true, false, 'h'},
+        {10, true, false, 13},
+        {10, false, false, 10},
+        {13, true, false, 'm'},
+        {27, true, false, 27},
+        {1, false, false, 1},
+        {127, false, false, key::del},
+        {127, true, false, key::del},
+        {0, false, false, key::character_zero},
+        {0, true, true, key::character_zero},
+        {200, true, false, 200},
+        {'5', true, false, '5'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.c << " ctrl " << c.ctrl << " shift " << c.shift);
@@ -328,11 +343,14 @@ TEST_F(KeyQueueTest, StopParksTheProgramThreadInsideWaitForKey) {
 TEST_F(KeyQueueTest, ProducerThreadAndReaderLoseNothing) {
     constexpr int presses = 3000;
     const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-    auto code_of = [&](int i) { return static_cast<std::int32_t>(letters[static_cast<std::size_t>(i) % letters.size()]); };
+    auto code_of = [&](int i) {
+        return static_cast<std::int32_t>(letters[static_cast<std::size_t>(i) % letters.size()]);
+    };
     std::atomic<int> characters_read{0};
     std::thread producer([&] {
         for (int i = 0; i < presses; ++i) {
-            for (int read = characters_read; i - read >= 15; read = characters_read) characters_read.wait(read);
+            for (int read = characters_read; i - read >= 15; read = characters_read)
+                characters_read.wait(read);
             console::key_pressed(code_of(i));
             console::key_released(code_of(i));
         }
@@ -435,7 +453,8 @@ TEST_F(KeyQueueTest, SyncLockKeysFollowsTheLockToggles) {
     EXPECT_FALSE(console::key_held(key::scroll_lock));
     EXPECT_TRUE(console::key_held(key::num_lock));
 
-    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{key::caps_lock, -key::caps_lock, key::num_lock}));
+    EXPECT_EQ(take_events(),
+              (std::vector<std::int32_t>{key::caps_lock, -key::caps_lock, key::num_lock}));
     EXPECT_EQ(console::poll_key(), "");
     EXPECT_FALSE(console.life.paused);
 }
@@ -458,11 +477,13 @@ TEST_F(KeyQueueTest, SyncLockKeysReleasesStuckModifiers) {
     EXPECT_FALSE(console::key_held(key::ctrl_right));
     EXPECT_TRUE(console::key_held(key::shift_left));
     EXPECT_FALSE(console.life.paused);
-    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{-key::ctrl_right, -key::alt_left, key::num_lock}));
+    EXPECT_EQ(take_events(),
+              (std::vector<std::int32_t>{-key::ctrl_right, -key::alt_left, key::num_lock}));
 
     console::key_released(key::shift_left);
     tap(key::enter);
-    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{-key::shift_left, key::enter, -key::enter}));
+    EXPECT_EQ(take_events(),
+              (std::vector<std::int32_t>{-key::shift_left, key::enter, -key::enter}));
     EXPECT_EQ(console::poll_key(), "\r");
 }
 
@@ -474,7 +495,8 @@ TEST_F(KeyQueueTest, StartUpRecordsHeldKeysWithEmptyRings) {
     state.num_lock = true;
     system.set_keyboard_state(state);
     console::init_keyboard_and_clock();
-    for (const std::int32_t code : {key::shift_right, key::ctrl_left, key::caps_lock, key::num_lock})
+    for (const std::int32_t code :
+         {key::shift_right, key::ctrl_left, key::caps_lock, key::num_lock})
         EXPECT_TRUE(console::key_held(code)) << code;
     EXPECT_FALSE(console::key_held(key::alt_left));
     EXPECT_FALSE(console.life.paused);  // Ctrl held with Num Lock on is not a Pause
