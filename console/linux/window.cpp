@@ -43,8 +43,6 @@ WindowState window_state;
 
 std::string program_name = "one-shot-before-dawn";
 
-// ---- Presentation
-
 void draw_frame(const FrameSlot& slot) {
     const int w = window_state.client_width;
     const int h = window_state.client_height;
@@ -109,8 +107,6 @@ void on_close() {
     window_state.window_closed = true;
     current().life.close_requested = true;
 }
-
-// ---- Keys
 
 bool shift_held() { return key_held(key::shift_left) || key_held(key::shift_right); }
 bool ctrl_held() { return key_held(key::ctrl_left) || key_held(key::ctrl_right); }
@@ -220,11 +216,17 @@ void on_special_down(int glut_key, int, int) {
     if (std::int32_t code = special_key_code(glut_key)) key_pressed(code);
 }
 
-void on_special_up(int glut_key, int, int) {
-    if (std::int32_t code = special_key_code(glut_key)) key_released(code);
-}
+bool is_modifier(std::int32_t code) { return code >= key::shift_right && code <= key::alt_left; }
 
-// ---- Start-up and failures
+void on_special_up(int glut_key, int, int) {
+    std::int32_t code = special_key_code(glut_key);
+    if (code == 0) return;
+    // A modifier that is no longer held was already let go for the player
+    // (the focus moved away, or the lock-key sync found it up before this
+    // event arrived); a second release would be a stray.
+    if (is_modifier(code) && !key_held(code)) return;
+    key_released(code);
+}
 
 // freeglut's -display option names the display for every connection of the
 // game: the keyboard state, the Pause watcher and the error dialog open

@@ -286,6 +286,26 @@ TEST_F(ConsoleWindow, HeldKeyRepeatsWithOneReleaseAtTheEnd) {
         << "one character entry per repeated press";
 }
 
+// Switching away with a modifier held sends its key-up to another window;
+// the console must not go on thinking it held (Alt+Enter is never queued).
+TEST_F(ConsoleWindow, LosingTheFocusReleasesHeldModifiers) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    key_down(display(), "Alt_L");
+    wait_for_event_count(1);
+    XSetInputFocus(display(), DefaultRootWindow(display()), RevertToParent, CurrentTime);
+    XSync(display(), False);
+    wait_for_event_count(2);
+    key_up(display(), "Alt_L");
+
+    place_and_focus(display(), window_);
+    tap_key(display(), "Return");
+    ASSERT_TRUE(wait_until([&] { return events().size() >= 4; }, key_deadline));
+    EXPECT_EQ(events(), (std::vector<std::int32_t>{100308, -100308, 13, -13}));
+    EXPECT_TRUE(wait_until([&] { return characters() == std::vector<std::string>{"13"}; },
+                           key_deadline))
+        << "character entries: " << ::testing::PrintToString(characters());
+}
+
 TEST_F(ConsoleWindow, PauseFreezesUntilTheNextKeyWhichIsNotDelivered) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     tap_key(display(), "Pause");
@@ -376,9 +396,10 @@ TEST_F(ConsoleWindow, LostServerEndsWithFailure) {
 }
 
 TEST(ConsoleWithoutDisplay, EndsWithStatusOne) {
-    XServer dead;
-    dead.kill();
-    Process probe(dead, {CONSOLE_PROBE});
+    // A display number that no test's server takes: a killed server's number
+    // is soon reused by another test running in parallel.
+    XServer unused;
+    Process probe(unused, {"/usr/bin/env", "DISPLAY=:32767", CONSOLE_PROBE});
     EXPECT_EQ(probe.wait_exit(start_deadline), 1);
     EXPECT_NE(probe.output().find("freeglut"), std::string::npos) << probe.output();
 }
