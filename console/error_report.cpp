@@ -19,7 +19,8 @@ struct CriticalError {
 // Division by zero and the storage areas that could not grow. These cannot
 // wait for the end of the statement: the program could not go on sensibly.
 std::optional<CriticalError> critical_error(std::int32_t number) {
-    if (number == error_division_by_zero) return CriticalError{"Division by zero", "Critical Error"};
+    if (number == error_division_by_zero)
+        return CriticalError{"Division by zero", "Critical Error"};
     if (number == 257) return CriticalError{"Out of memory", "Critical Error #1"};
     if (number >= 502 && number <= 518)
         return CriticalError{"Out of memory", "Critical Error #" + std::to_string(number - 500)};
@@ -38,11 +39,10 @@ std::optional<CriticalError> critical_error(std::int32_t number) {
 
 void report_pending(Console& c) {
     const PendingError& error = c.error;
-    DialogRequest request{
-        "Unhandled Error #" + std::to_string(error.error_number),
-        "Line:" + std::to_string(error.statement_number) + "\n" +
-            std::string(error_message(error.error_number)) + "\nContinue?",
-        DialogButtons::yes_no};
+    DialogRequest request{"Unhandled Error #" + std::to_string(error.error_number),
+                          "Line:" + std::to_string(error.statement_number) + "\n" +
+                              std::string(error_message(error.error_number)) + "\nContinue?",
+                          DialogButtons::yes_no};
     // The box gives up by itself once the program is stopping, so that closing
     // the window ends the game even while the question is open.
     DialogAnswer answer = c.system.show_dialog(request, c.life.exiting);
@@ -68,7 +68,8 @@ void raise_error(std::int32_t number) {
     if (auto critical = critical_error(number)) report_critical(*critical);
     Console& c = current();
     if (c.error.error_number != 0) return;  // the first error of a statement is the one reported
-    c.error.error_number = static_cast<std::uint32_t>(number > 0 ? number : error_illegal_function_call);
+    c.error.error_number =
+        static_cast<std::uint32_t>(number > 0 ? number : error_illegal_function_call);
     c.life.attention = true;
 }
 
@@ -88,9 +89,12 @@ void statement_check(std::uint32_t statement_number) {
 
 std::string_view error_message(std::uint32_t number) {
     switch (number) {
-        case error_illegal_function_call: return "Illegal function call";
-        case error_subscript_out_of_range: return "Subscript out of range";
-        default: return "Unprintable error";
+        case error_illegal_function_call:
+            return "Illegal function call";
+        case error_subscript_out_of_range:
+            return "Subscript out of range";
+        default:
+            return "Unprintable error";
     }
 }
 

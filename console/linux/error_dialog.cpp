@@ -64,10 +64,11 @@ public:
         else
             buttons_ = {{DialogAnswer::ok, "OK", 0}};
 
-        int button_row_cells = static_cast<int>(buttons_.size()) * (button_cells + button_gap_cells) -
-                               button_gap_cells;
-        columns_ = std::max({minimum_columns, static_cast<int>(request.caption.size()) + 2,
-                             button_row_cells + 4});
+        int button_row_cells =
+            static_cast<int>(buttons_.size()) * (button_cells + button_gap_cells) -
+            button_gap_cells;
+        columns_ = std::max(
+            {minimum_columns, static_cast<int>(request.caption.size()) + 2, button_row_cells + 4});
         for (const std::string& line : lines_)
             columns_ = std::max(columns_, static_cast<int>(line.size()) + 4);
         rows_ = static_cast<int>(lines_.size()) + 5;
@@ -89,7 +90,8 @@ public:
             bool is_default = &button == &buttons_.front();
             Colour foreground = is_default ? Colour::white : Colour::black;
             Colour background = is_default ? Colour::blue : Colour::white;
-            write(button_row_, button.column, std::string(button_cells, ' '), foreground, background);
+            write(button_row_, button.column, std::string(button_cells, ' '), foreground,
+                  background);
             int offset = (button_cells - static_cast<int>(button.label.size()) + 1) / 2;
             write(button_row_, button.column + offset, button.label, foreground, background);
         }
@@ -100,7 +102,8 @@ public:
     const std::vector<Button>& buttons() const { return buttons_; }
 
     Colour pixel(int x, int y) const {
-        const Cell& cell = cells_[static_cast<std::size_t>((y / cell_height) * columns_ + x / cell_width)];
+        const Cell& cell =
+            cells_[static_cast<std::size_t>((y / cell_height) * columns_ + x / cell_width)];
         bool lit = vga_font_8x16[cell.code][y % cell_height] & (0x80 >> (x % cell_width));
         return lit ? cell.foreground : cell.background;
     }
@@ -210,7 +213,8 @@ std::optional<Window> find_game_window(Display* display, Window root) {
     }
     auto own_pid = static_cast<unsigned long>(getpid());
     for (unsigned long candidate : candidates) {
-        std::vector<unsigned long> pid = cardinal_property(display, candidate, pid_atom, XA_CARDINAL);
+        std::vector<unsigned long> pid =
+            cardinal_property(display, candidate, pid_atom, XA_CARDINAL);
         if (!pid.empty() && pid.front() == own_pid) return candidate;
     }
     return std::nullopt;
@@ -235,8 +239,8 @@ ImageHandle draw_box(Display* display, int screen, const BoxLayout& layout) {
 
     int width = layout.width_px(), height = layout.height_px();
     ImageHandle image(XCreateImage(display, DefaultVisual(display, screen),
-                                   static_cast<unsigned int>(DefaultDepth(display, screen)), ZPixmap,
-                                   0, nullptr, static_cast<unsigned int>(width),
+                                   static_cast<unsigned int>(DefaultDepth(display, screen)),
+                                   ZPixmap, 0, nullptr, static_cast<unsigned int>(width),
                                    static_cast<unsigned int>(height), 32, 0));
     if (!image) return image;
     // XDestroyImage frees the pixels with free().
@@ -262,8 +266,8 @@ Window open_box_window(Display* display, int screen, const BoxLayout& layout,
                                         BlackPixel(display, screen), BlackPixel(display, screen));
 
     XStoreName(display, window, caption.c_str());
-    XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"),
-                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
+    XChangeProperty(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
                     static_cast<int>(caption.size()));
     Atom delete_window = atom(display, "WM_DELETE_WINDOW");
     XSetWMProtocols(display, window, &delete_window, 1);
@@ -287,9 +291,9 @@ Window open_box_window(Display* display, int screen, const BoxLayout& layout,
 
     if (auto game = find_game_window(display, root)) XSetTransientForHint(display, window, *game);
 
-    XSelectInput(display, window,
-                 ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                     StructureNotifyMask);
+    XSelectInput(
+        display, window,
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
     XMapRaised(display, window);
     return window;
 }
@@ -304,19 +308,23 @@ std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
         case KeyPress:
             switch (XLookupKeysym(&event.xkey, 0)) {
                 case XK_Return:
-                case XK_KP_Enter: return buttons.front().answer;
-                case XK_Escape: return buttons.back().answer;
+                case XK_KP_Enter:
+                    return buttons.front().answer;
+                case XK_Escape:
+                    return buttons.back().answer;
                 case XK_y:
                     if (yes_no) return DialogAnswer::yes;
                     break;
                 case XK_n:
                     if (yes_no) return DialogAnswer::no;
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1) pressed = layout.button_at(event.xbutton.x, event.xbutton.y);
+            if (event.xbutton.button == Button1)
+                pressed = layout.button_at(event.xbutton.x, event.xbutton.y);
             break;
         case ButtonRelease:
             // A click answers when it is pressed and released on the same button.
@@ -326,9 +334,11 @@ std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
             pressed = nullptr;
             break;
         case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window) return buttons.front().answer;
+            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window)
+                return buttons.front().answer;
             break;
-        default: break;
+        default:
+            break;
     }
     return std::nullopt;
 }

@@ -43,15 +43,20 @@ struct OrdinaryCase {
 };
 
 TEST(ErrorReport, ReportsTheFirstErrorOfAStatementAtItsEnd) {
+    // clang-format off
     const OrdinaryCase cases[] = {
-        {"illegal call", {5}, 57, "Unhandled Error #5", "Line:57\nIllegal function call\nContinue?"},
-        {"subscript", {9}, 1203, "Unhandled Error #9", "Line:1203\nSubscript out of range\nContinue?"},
-        {"first wins", {9, 5, 15}, 3, "Unhandled Error #9", "Line:3\nSubscript out of range\nContinue?"},
+        {"illegal call", {5}, 57, "Unhandled Error #5",
+         "Line:57\nIllegal function call\nContinue?"},
+        {"subscript", {9}, 1203, "Unhandled Error #9",
+         "Line:1203\nSubscript out of range\nContinue?"},
+        {"first wins", {9, 5, 15}, 3, "Unhandled Error #9",
+         "Line:3\nSubscript out of range\nContinue?"},
         {"zero is 5", {0}, 8, "Unhandled Error #5", "Line:8\nIllegal function call\nContinue?"},
         {"negative is 5", {-7}, 8, "Unhandled Error #5", "Line:8\nIllegal function call\nContinue?"},
         {"most negative is 5", {INT32_MIN}, 8, "Unhandled Error #5",
          "Line:8\nIllegal function call\nContinue?"},
-        {"unknown", {15}, 0, "Unhandled Error #15", "Line:0\nUnprintable error\nContinue?"},
+        {"unknown", {15}, 0, "Unhandled Error #15",
+         "Line:0\nUnprintable error\nContinue?"},
         {"just below the storage errors", {501}, 4, "Unhandled Error #501",
          "Line:4\nUnprintable error\nContinue?"},
         {"just above the storage errors", {519}, 4, "Unhandled Error #519",
@@ -59,6 +64,7 @@ TEST(ErrorReport, ReportsTheFirstErrorOfAStatementAtItsEnd) {
         {"largest", {INT32_MAX}, 4, "Unhandled Error #2147483647",
          "Line:4\nUnprintable error\nContinue?"},
     };
+    // clang-format on
     for (const OrdinaryCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bench bench;
@@ -140,15 +146,14 @@ struct CriticalCase {
 
 TEST(ErrorReport, CriticalErrorsAreShownAtOnceAndEndTheProcessAsAFailure) {
     const CriticalCase cases[] = {
-        {11, "Critical Error", "Division by zero"},
-        {257, "Critical Error #1", "Out of memory"},
-        {502, "Critical Error #2", "Out of memory"},
-        {510, "Critical Error #10", "Out of memory"},
+        {11, "Critical Error", "Division by zero"},   {257, "Critical Error #1", "Out of memory"},
+        {502, "Critical Error #2", "Out of memory"},  {510, "Critical Error #10", "Out of memory"},
         {518, "Critical Error #18", "Out of memory"},
     };
     for (const CriticalCase& c : cases) {
         for (bool earlier_error_pending : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.number << (earlier_error_pending ? " after 9" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << c.number << (earlier_error_pending ? " after 9" : ""));
             Bench bench;
             if (earlier_error_pending) console::raise_error(9);
             try {

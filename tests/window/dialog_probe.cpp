@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     std::string_view kind = argc == 2 ? argv[1] : "";
     console::DialogRequest request;
     if (kind == "yes_no")
-        request = {std::string(yes_no_caption), std::string(yes_no_text), console::DialogButtons::yes_no};
+        request = {std::string(yes_no_caption), std::string(yes_no_text),
+                   console::DialogButtons::yes_no};
     else if (kind == "ok")
         request = {std::string(ok_caption), std::string(ok_text), console::DialogButtons::ok};
     else {

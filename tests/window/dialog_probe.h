@@ -17,10 +17,14 @@ inline constexpr int exit_usage = 2;
 
 inline constexpr int exit_status(console::DialogAnswer answer) {
     switch (answer) {
-        case console::DialogAnswer::ok: return 10;
-        case console::DialogAnswer::yes: return 11;
-        case console::DialogAnswer::no: return 12;
-        case console::DialogAnswer::abandoned: return 13;
+        case console::DialogAnswer::ok:
+            return 10;
+        case console::DialogAnswer::yes:
+            return 11;
+        case console::DialogAnswer::no:
+            return 12;
+        case console::DialogAnswer::abandoned:
+            return 13;
     }
     return exit_usage;
 }
