@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -111,6 +112,9 @@ protected:
         EXPECT_TRUE(wait_until([&] { return events().size() >= count; }, key_deadline))
             << "waited for " << count << " key events";
     }
+
+    void check_pause(const std::function<void()>& pause,
+                     const std::vector<std::int32_t>& expected_events);
 
     void TearDown() override {
         if (!HasFailure()) return;
@@ -306,21 +310,42 @@ TEST_F(ConsoleWindow, LosingTheFocusReleasesHeldModifiers) {
         << "character entries: " << ::testing::PrintToString(characters());
 }
 
-TEST_F(ConsoleWindow, PauseFreezesUntilTheNextKeyWhichIsNotDelivered) {
+// Pauses, then checks that the window froze, that the next key resumed
+// without being delivered, and what reached the queue.
+void ConsoleWindow::check_pause(const std::function<void()>& pause,
+                                const std::vector<std::int32_t>& expected_events) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
-    tap_key(display(), "Pause");
+    pause();
     // The probe's clock ticks ten times a second; paused, nothing moves.
     EXPECT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline))
-        << "the window kept changing after Pause";
+        << "the window kept changing after the pause key";
 
     tap_key(display(), "b");
     EXPECT_TRUE(wait_until([&] { return !frozen_for(300ms); }, key_deadline))
-        << "the key after Pause did not resume";
+        << "the key after the pause did not resume";
     tap_key(display(), "c");
-    ASSERT_TRUE(wait_until([&] { return events().size() >= 4; }, key_deadline));
-    // Pause's press and the resuming press are consumed; their releases are queued.
-    EXPECT_EQ(events(), (std::vector<std::int32_t>{-100019, -98, 99, -99}));
+    ASSERT_TRUE(
+        wait_until([&] { return events().size() >= expected_events.size(); }, key_deadline));
+    EXPECT_EQ(events(), expected_events);
     EXPECT_EQ(characters(), std::vector<std::string>{"99"});
+}
+
+// The pause key's press and the resuming press are consumed; their releases
+// are queued.
+TEST_F(ConsoleWindow, PauseFreezesUntilTheNextKeyWhichIsNotDelivered) {
+    check_pause([&] { tap_key(display(), "Pause"); }, {-100019, -98, 99, -99});
+}
+
+// On the PC keyboard Ctrl+Num Lock is the other pause key.
+TEST_F(ConsoleWindow, CtrlNumLockPausesToo) {
+    check_pause(
+        [&] {
+            key_down(display(), "Control_L");
+            wait_for_event_count(1);
+            tap_key(display(), "Num_Lock");
+            key_up(display(), "Control_L");
+        },
+        {100306, -100306, -98, 99, -99});
 }
 
 TEST_F(ConsoleWindow, CtrlBreakEndsWithStatusZero) {
