@@ -72,7 +72,7 @@ private:
     void press(XKeyEvent& event) {
         // XLookupString applies Ctrl, which turns the Pause key into Break.
         KeySym keysym = NoSymbol;
-        char text[8];
+        char text[8] = {};
         XLookupString(&event, text, sizeof text, &keysym, nullptr);
         std::int32_t code = 0;
         if (keysym == XK_Pause) code = key::pause;

@@ -270,6 +270,18 @@ TEST_F(ConsoleWindow, KeysReachTheQueue) {
     }
 }
 
+// freeglut never reports the lock keys; the keyboard's own toggles reach the
+// queue, switched on as a press and off as a release.
+TEST_F(ConsoleWindow, LockKeysReachTheQueueAsTheyToggle) {
+    ASSERT_NO_FATAL_FAILURE(start_probe());
+    tap_key(display(), "Caps_Lock");
+    wait_for_event_count(1);
+    tap_key(display(), "Caps_Lock");
+    wait_for_event_count(2);
+    EXPECT_EQ(events(), (std::vector<std::int32_t>{100301, -100301}));
+    EXPECT_EQ(characters(), std::vector<std::string>{});
+}
+
 TEST_F(ConsoleWindow, HeldKeyRepeatsWithOneReleaseAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     key_down(display(), "a");
