@@ -37,8 +37,7 @@ constexpr std::int64_t bell_ms = 250;
 bool mode_rejected(std::int32_t mode) { return mode != text_mode && mode != graphics_mode; }
 
 std::unique_ptr<ScreenPage> blank_page(std::uint16_t width, std::uint16_t height,
-                                       std::uint16_t mode,
-                                       std::shared_ptr<Palette> palette) {
+                                       std::uint16_t mode, std::shared_ptr<Palette> palette) {
     auto page = std::make_unique<ScreenPage>();
     page->width = width;
     page->height = height;
@@ -145,36 +144,36 @@ void cursor_left(ScreenPage& page) {
 // The bell sleeps without the page lock so the frame builder is never held up.
 bool control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held) {
     switch (code) {
-    case code_bell:
-        held.unlock();
-        current().system.sleep_ms(bell_ms);
-        held.lock();
-        return true;
-    case code_line_feed:
-    case code_carriage_return:
-        next_line(page);
-        return true;
-    case code_home:
-        page.row = page.window_top;
-        page.column = 1;
-        return true;
-    case code_form_feed:
-        clear_page(page);
-        return true;
-    case code_cursor_right:
-        cursor_right(page);
-        return true;
-    case code_cursor_left:
-        cursor_left(page);
-        return true;
-    case code_cursor_up:
-        if (page.window_top < page.row && page.row <= page.window_bottom) --page.row;
-        return true;
-    case code_cursor_down:
-        if (page.window_top <= page.row && page.row < page.window_bottom) ++page.row;
-        return true;
-    default:
-        return false;
+        case code_bell:
+            held.unlock();
+            current().system.sleep_ms(bell_ms);
+            held.lock();
+            return true;
+        case code_line_feed:
+        case code_carriage_return:
+            next_line(page);
+            return true;
+        case code_home:
+            page.row = page.window_top;
+            page.column = 1;
+            return true;
+        case code_form_feed:
+            clear_page(page);
+            return true;
+        case code_cursor_right:
+            cursor_right(page);
+            return true;
+        case code_cursor_left:
+            cursor_left(page);
+            return true;
+        case code_cursor_up:
+            if (page.window_top < page.row && page.row <= page.window_bottom) --page.row;
+            return true;
+        case code_cursor_down:
+            if (page.window_top <= page.row && page.row < page.window_bottom) ++page.row;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -215,10 +214,10 @@ void pause_frame_builder(Console& c) {
 const Palette default_palette = [] {
     Palette palette{};
     const std::uint32_t colours[16][3] = {
-        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+        {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+        {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
     };
     for (int i = 0; i < 16; ++i) palette[i] = opaque(colours[i][0], colours[i][1], colours[i][2]);
     return palette;
@@ -241,8 +240,8 @@ void set_screen_mode(std::int32_t mode) {
     }
     Console& c = current();
     if (const ScreenPage* page0 = c.screen.page(0); page0 && page0->mode == mode) return;
-    const bool hand_shake = c.life.display_mode.load() != DisplayMode::manual &&
-                            c.life.frame_building_enabled.load();
+    const bool hand_shake =
+        c.life.display_mode.load() != DisplayMode::manual && c.life.frame_building_enabled.load();
     if (hand_shake) pause_frame_builder(c);
     {
         std::lock_guard held(c.screen.page_lock);

@@ -68,8 +68,7 @@ ScreenState capture(console::TextScreen& screen) {
         }
         state.pages.emplace_back(PageState{page->pixels, page->foreground, page->background,
                                            page->row, page->column, page->line_break_pending,
-                                           page->mode, page->width, page->height,
-                                           *page->palette});
+                                           page->mode, page->width, page->height, *page->palette});
     }
     state.active_page = screen.active_page;
     state.visible_page = screen.visible_page;
@@ -207,8 +206,9 @@ TEST_F(TextScreenTest, GlyphPaintsItsWholeCellAndNothingElse) {
     };
     const Case cases[] = {
         {65, {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0, 0, 0, 0}},
-        {219, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-               0xFF, 0xFF}},
+        {219,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0xFF}},
         {0, {}},
         {32, {}},
     };
@@ -266,20 +266,21 @@ TEST_F(TextScreenTest, TextWrapsAndFitsLines) {
         int cursor_row, cursor_column;
     };
     const std::string l80 = letters(80), l100 = letters(100), l39 = letters(39);
+    const std::string l100_rest = l100.substr(80), l39_at_42 = std::string(41, ' ') + l39;
+    const std::string l39_head = std::string(42, ' ') + l39.substr(0, 38),
+                      l39_tail = l39.substr(38);
+    const std::string x_at_75 = std::string(74, ' ') + "X";
     const Case cases[] = {
         {"80 with a break", 1, 1, l80, true, true, {{1, l80}}, 2, 1},
         {"80 without a break holds the break", 1, 1, l80, false, true, {{1, l80}}, 2, 1},
-        {"100 with a break", 1, 1, l100, true, true, {{1, l80}, {2, l100.substr(80)}}, 3, 1},
-        {"100 without a break", 1, 1, l100, false, true, {{1, l80}, {2, l100.substr(80)}}, 2, 21},
-        {"39 at column 42 fits", 1, 42, l39, false, true, {{1, std::string(41, ' ') + l39}}, 2, 1},
+        {"100 with a break", 1, 1, l100, true, true, {{1, l80}, {2, l100_rest}}, 3, 1},
+        {"100 without a break", 1, 1, l100, false, true, {{1, l80}, {2, l100_rest}}, 2, 21},
+        {"39 at column 42 fits", 1, 42, l39, false, true, {{1, l39_at_42}}, 2, 1},
         {"39 at column 43 moves down", 1, 43, l39, false, true, {{2, l39}}, 2, 40},
-        {"write_text does not move a text down", 1, 43, l39, false, false,
-         {{1, std::string(42, ' ') + l39.substr(0, 38)}, {2, l39.substr(38)}}, 2, 2},
+        {"write_text: no fit", 1, 43, l39, false, false, {{1, l39_head}, {2, l39_tail}}, 2, 2},
         {"control bytes count for the fit", 1, 75, "\a\a\a\a\a\aX", false, true, {{2, "X"}}, 2, 2},
-        {"six bytes still fit", 1, 75, "\a\a\a\a\aX", false, true, {{1, std::string(74, ' ') + "X"}},
-         1, 76},
-        {"100 from row 30 scrolls twice", 30, 1, l100, true, true,
-         {{28, l100.substr(80)}, {30, l80}}, 29, 1},
+        {"six bytes still fit", 1, 75, "\a\a\a\a\aX", false, true, {{1, x_at_75}}, 1, 76},
+        {"100 from row 30", 30, 1, l100, true, true, {{28, l100_rest}, {30, l80}}, 29, 1},
     };
     for (const Case& c : cases) {
         console::clear_screen();
@@ -341,8 +342,8 @@ TEST_F(TextScreenTest, PlacingTheCursorEndsAPendingBreak) {
 // Printing a text without a break and then an empty text with one must look
 // exactly like printing the text with its break, wherever it starts.
 TEST(TextScreenBreaks, DeferredBreakEqualsImmediateBreak) {
-    const std::string texts[] = {"", "abc", letters(79), letters(80), letters(81), letters(100),
-                                 letters(160), "\t", "ab\n"};
+    const std::string texts[] = {"",           "abc",        letters(79), letters(80), letters(81),
+                                 letters(100), letters(160), "\t",        "ab\n"};
     const std::pair<int, int> starts[] = {{1, 1}, {5, 30}, {29, 1}, {30, 1}, {30, 75}};
     auto run = [](const std::string& text, std::pair<int, int> start, bool deferred) {
         FakeSystem system;
@@ -433,19 +434,19 @@ TEST_F(TextScreenTest, ControlCharactersMoveTheCursorAndDrawNothing) {
         int cursor_row, cursor_column;
     };
     const Case cases[] = {
-        {"\n", 5, 10, false, 6, 1},      {"\r", 5, 10, false, 6, 1},
-        {"\r\n", 5, 10, false, 7, 1},    {"\v", 5, 10, false, 1, 1},
-        {"\a", 5, 10, false, 5, 10},     {"\a\a", 30, 80, false, 30, 80},
-        {"\x1c", 5, 10, false, 5, 11},   {"\x1c", 5, 80, false, 6, 1},
-        {"\x1c", 28, 80, false, 29, 1},  {"\x1c", 29, 80, false, 29, 80},
-        {"\x1c", 30, 80, false, 30, 80}, {"\x1c", 30, 10, false, 30, 11},
-        {"\x1d", 5, 10, false, 5, 9},    {"\x1d", 5, 1, false, 4, 80},
-        {"\x1d", 29, 1, false, 28, 80},  {"\x1d", 1, 1, false, 1, 1},
-        {"\x1d", 30, 1, false, 30, 1},   {"\x1e", 5, 10, false, 4, 10},
-        {"\x1e", 2, 3, false, 1, 3},     {"\x1e", 1, 10, false, 1, 10},
-        {"\x1e", 30, 10, false, 30, 10}, {"\x1f", 5, 10, false, 6, 10},
-        {"\x1f", 28, 1, false, 29, 1},   {"\x1f", 29, 10, false, 29, 10},
-        {"\x1f", 30, 10, false, 30, 10}, {"\x1c", 5, 80, true, 7, 1},
+        {"\n", 5, 10, false, 6, 1},           {"\r", 5, 10, false, 6, 1},
+        {"\r\n", 5, 10, false, 7, 1},         {"\v", 5, 10, false, 1, 1},
+        {"\a", 5, 10, false, 5, 10},          {"\a\a", 30, 80, false, 30, 80},
+        {"\x1c", 5, 10, false, 5, 11},        {"\x1c", 5, 80, false, 6, 1},
+        {"\x1c", 28, 80, false, 29, 1},       {"\x1c", 29, 80, false, 29, 80},
+        {"\x1c", 30, 80, false, 30, 80},      {"\x1c", 30, 10, false, 30, 11},
+        {"\x1d", 5, 10, false, 5, 9},         {"\x1d", 5, 1, false, 4, 80},
+        {"\x1d", 29, 1, false, 28, 80},       {"\x1d", 1, 1, false, 1, 1},
+        {"\x1d", 30, 1, false, 30, 1},        {"\x1e", 5, 10, false, 4, 10},
+        {"\x1e", 2, 3, false, 1, 3},          {"\x1e", 1, 10, false, 1, 10},
+        {"\x1e", 30, 10, false, 30, 10},      {"\x1f", 5, 10, false, 6, 10},
+        {"\x1f", 28, 1, false, 29, 1},        {"\x1f", 29, 10, false, 29, 10},
+        {"\x1f", 30, 10, false, 30, 10},      {"\x1c", 5, 80, true, 7, 1},
         {"\x1c\x1c\x1e", 5, 79, false, 5, 1},
     };
     const auto rows = fill_rows();
@@ -686,8 +687,9 @@ TEST(TextScreenModeChange, NoHandShakeWhenNobodyBuildsFrames) {
         bool asked = false;
         std::thread watchdog([&] {
             asked = wait_until([&] {
-                return changed.load() || state.load() == console::ModeChange::requested;
-            }) && !changed.load();
+                        return changed.load() || state.load() == console::ModeChange::requested;
+                    }) &&
+                    !changed.load();
             if (asked) state = console::ModeChange::builder_paused;
         });
         console::set_screen_mode(console::graphics_mode);
