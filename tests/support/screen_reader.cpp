@@ -91,8 +91,15 @@ std::string compare_lines(const std::vector<std::string>& expected, const Screen
                           int first_row) {
     std::ostringstream out;
     int rows = static_cast<int>(actual.cells.size());
-    for (int i = 0; first_row + i <= rows; ++i) {
+    for (int i = 0; i < static_cast<int>(expected.size()) || first_row + i <= rows; ++i) {
         std::string want = i < static_cast<int>(expected.size()) ? expected[i] : std::string();
+        if (first_row + i > rows) {
+            // Text expected below the last row can never be there.
+            if (!want.empty())
+                out << "row " << first_row + i << " is off the screen:\n  expected \"" << want
+                    << "\"\n";
+            continue;
+        }
         std::string got = actual.line(first_row + i);
         if (want == got) continue;
         std::size_t column = 0;

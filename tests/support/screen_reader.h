@@ -35,7 +35,8 @@ ScreenText read_screen(std::span<const std::uint8_t> pixels, int width, int heig
 ScreenText read_bgra_screen(std::span<const std::uint32_t> pixels, int width, int height);
 
 // The expected and actual rows side by side, for a failure message; empty
-// when they agree. Expected rows past the end count as empty rows.
+// when they agree. Expected rows past the end count as empty rows; expected
+// text below the screen's last row is always a difference.
 std::string compare_lines(const std::vector<std::string>& expected, const ScreenText& actual,
                           int first_row = 1);
 
