@@ -34,6 +34,8 @@ constexpr std::uint8_t code_cursor_up = 30;
 constexpr std::uint8_t code_cursor_down = 31;
 constexpr std::int64_t bell_ms = 250;
 
+// The console lays out only the start-up text screen and the game's 640x480
+// mode; asking for any other mode is an illegal call.
 bool mode_rejected(std::int32_t mode) { return mode != text_mode && mode != graphics_mode; }
 
 std::unique_ptr<ScreenPage> blank_page(std::uint16_t width, std::uint16_t height,
