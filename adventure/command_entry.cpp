@@ -103,7 +103,8 @@ std::int64_t remaining_night_ms(const GameState& state, double now_s) {
 
 ClockReading clock_reading(std::int64_t remaining_ms) {
     const std::int64_t minutes = remaining_ms / ms_per_minute;
-    const double seconds = static_cast<double>(remaining_ms - minutes * ms_per_minute) / ms_per_second;
+    const double seconds =
+        static_cast<double>(remaining_ms - minutes * ms_per_minute) / ms_per_second;
     return {static_cast<float>(minutes), static_cast<float>(seconds)};
 }
 

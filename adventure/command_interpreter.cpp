@@ -137,8 +137,8 @@ void handle_command(GameState& state) {
     step();
     for (const Command& row : command_table()) {
         step();
-        const bool matches = std::ranges::find(row.forms, state.command) != row.forms.end() &&
-                             row.holds(state);
+        const bool matches =
+            std::ranges::find(row.forms, state.command) != row.forms.end() && row.holds(state);
         step();
         if (matches) {
             row.carry_out(state);

@@ -33,18 +33,12 @@ struct TitleRow {
 
 // Rows 1 to 13; row 2 stays empty for the night clock.
 constexpr TitleRow title_rows[] = {
-    {0, "", 0},
-    {0, "", 0},
-    {74, "", 0},
-    {74, "", 0},
-    {74, "", 0},
-    {28, "One Shot Before Dawn", 26},
-    {74, "", 0},
-    {33, "Written by", 31},
-    {74, "", 0},
-    {33, "R.T. Vossen", 0},
-    {0, "", 0},
-    {29, "First edition 2015", 0},
+    {0, "", 0},  {0, "", 0},
+    {74, "", 0}, {74, "", 0},
+    {74, "", 0}, {28, "One Shot Before Dawn", 26},
+    {74, "", 0}, {33, "Written by", 31},
+    {74, "", 0}, {33, "R.T. Vossen", 0},
+    {0, "", 0},  {29, "First edition 2015", 0},
     {0, "", 0},
 };
 

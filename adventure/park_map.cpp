@@ -89,10 +89,14 @@ std::string_view exit_hint(const GameState& state) {
 
 std::span<const Move> moves(Direction direction) {
     switch (direction) {
-    case Direction::north: return north_moves;
-    case Direction::east: return east_moves;
-    case Direction::south: return south_moves;
-    case Direction::west: return west_moves;
+        case Direction::north:
+            return north_moves;
+        case Direction::east:
+            return east_moves;
+        case Direction::south:
+            return south_moves;
+        case Direction::west:
+            return west_moves;
     }
     return {};
 }

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/expected_screens.h"
+#include "tests/game/game_session.h"
+
+namespace game_testing {
+namespace {
+
+using testing_support::compare_lines;
+
+const std::vector<std::string> shot_story = {
+    "You quickly draw your pistol and aim for the beasts heart.",
+    "This causes the Werewolf to charge at you with the speed of",
+    "a train. Without a moment to spare you fire at the beast with",
+    "the the only thing that'll stop it. The bullet enters it's",
+    "body and the creature that once was transformed back into",
+    "The lovely Miss Ivory, heiress to the steel mill in town.",
+    "How could this have happened? There is more to this mystery",
+    "then meets the eye.",
+};
+
+const std::vector<std::string> reasoning_story = {
+    "In some attempt to reason with the beast, it lunges at you",
+    "and knocking you to the ground. Before it takes your life, it",
+    "chuckles in your face and murders you upon the cobblestone",
+    "pathway.",
+};
+
+const std::vector<std::string> dawn_story = {
+    "The light of the morning sun erases the darkness from the landscape.",
+    "Before you know it the beast vanishes from sight and escapes from",
+    "the park. You are left alone to wonder just who or what that creature",
+    "is.",
+};
+
+void walk_to_statue(GameSession& game) {
+    game.command("e");
+    ASSERT_EQ(shown_location(game.command("s")), 5);
+}
+
+// The ending's text with the end prompt under it, all in one colour, and one
+// more key ends the program.
+void expect_ending(GameSession& game, const std::vector<std::string>& story, std::uint8_t colour) {
+    ASSERT_TRUE(game.expect_screen(end_prompt_below(story)));
+    EXPECT_TRUE(drawn_in(game.screen(), colour));
+    EXPECT_FALSE(game.ended());
+    EXPECT_TRUE(game.finish());
+}
+
+TEST(Endings, TheShotInGreen) {
+    GameSession game;
+    game.start_playing();
+    walk_to_statue(game);
+    game.enter_line("FIRE PISTOL");
+    expect_ending(game, shot_story, 2);
+}
+
+TEST(Endings, ReasoningWithTheBeastInGreen) {
+    GameSession game;
+    game.start_playing();
+    walk_to_statue(game);
+    game.enter_line("reason with it");
+    expect_ending(game, reasoning_story, 2);
+}
+
+TEST(Endings, AShotWastedOnNothingOnlyWarns) {
+    GameSession game;
+    game.start_playing();
+    game.enter_line("FIRE PISTOL");
+    ASSERT_TRUE(game.expect_screen({"Not smart to waste the only round you have on nothing..."}));
+    ASSERT_TRUE(game.settle_on_page());
+    game.tap('k');
+    ASSERT_TRUE(game.wait_for_prompts(2));
+    walk_to_statue(game);
+    game.enter_line("FIRE PISTOL");
+    expect_ending(game, shot_story, 2);
+}
+
+TEST(Endings, QuitInEachFormShowsTheEndPromptOverTheTurn) {
+    for (std::string_view form : {"END", "quit", "EXIT", "q", "  Quit "}) {
+        SCOPED_TRACE(std::string(form));
+        GameSession game;
+        game.start_playing();
+        game.enter_line(form);
+        std::string echo(form);
+        for (char& c : echo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ASSERT_TRUE(game.expect_row(30, "Press any key to continue"));
+        EXPECT_EQ(
+            compare_lines(end_prompt_below(turn_screen(1, echo)), without_clock(game.screen())),
+            "");
+        EXPECT_TRUE(clock_ms(game.screen()).has_value());
+        EXPECT_TRUE(drawn_in(game.screen(), 7));
+        EXPECT_TRUE(game.finish());
+    }
+}
+
+TEST(Endings, DawnAtThePrompt) {
+    GameSession game;
+    game.start_playing();
+    game.type("nor");
+    ASSERT_TRUE(game.expect_row(prompt_row(1), "> NOR"));
+    game.advance_ms(600'000);
+    expect_ending(game, dawn_story, 7);
+}
+
+TEST(Endings, DawnDuringAPageComesWithTheNextPrompt) {
+    GameSession game;
+    game.start_playing();
+    game.enter_line("i");
+    ASSERT_TRUE(game.expect_row(1, "INVENTORY..."));
+    ASSERT_TRUE(game.settle_on_page());
+    game.advance_ms(600'000);
+    game.tap('k');
+    ASSERT_TRUE(game.wait_for_prompts(2));
+    // The frame that entry presented is the dawn itself: no clock, no prompt.
+    EXPECT_EQ(compare_lines(dawn_story, game.prompt_frame(1)), "");
+    expect_ending(game, dawn_story, 7);
+}
+
+// The countdown goes on across midnight as if the day did not turn over.
+TEST(Endings, TheNightRunsOnAcrossMidnight) {
+    GameSession game(86'400 - 120);
+    EXPECT_EQ(clock_ms(game.start_playing()), 600'000);
+    game.advance_ms(300'000);  // three minutes past midnight now
+    std::optional<std::int64_t> left;
+    ASSERT_TRUE(wait_until([&] {
+        left = clock_ms(game.screen());
+        return left && *left <= 300'000;
+    })) << "the clock shows "
+        << game.screen().line(2);
+    EXPECT_GT(*left, 200'000);
+    game.advance_ms(300'000);
+    expect_ending(game, dawn_story, 7);
+}
+
+TEST(Endings, ADawnBeforeMidnightStillComesAfterIt) {
+    GameSession game(86'400 - 700);  // dawn a hundred seconds before midnight
+    game.start_playing();
+    game.enter_line("i");
+    ASSERT_TRUE(game.expect_row(1, "INVENTORY..."));
+    ASSERT_TRUE(game.settle_on_page());
+    game.advance_ms(800'000);  // back at the prompt after midnight
+    game.tap('k');
+    expect_ending(game, dawn_story, 7);
+}
+
+}  // namespace
+}  // namespace game_testing
