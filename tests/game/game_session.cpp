@@ -54,7 +54,6 @@ GameSession::~GameSession() {
 
 void GameSession::start() {
     program_ = std::thread([this] { run_program(); });
-    console_.life.frame_building_enabled = true;
     builder_ = std::thread([this] { run_builder(); });
 }
 
@@ -81,17 +80,15 @@ void GameSession::run_program() {
 }
 
 // Stands in for the frame thread and the window. It builds a frame only when
-// the game hands presentation over (so that frame shows the complete first
-// frame of a command entry) or changes the screen mode; the tests read the
-// page itself otherwise.
+// the game hands presentation over, so that frame is the complete first frame
+// of a command entry; the tests read the page itself otherwise. Frame
+// building is never enabled, so the screen-mode change needs no hand-shake:
+// a build that answered one could complete a hand-over without any frame.
 void GameSession::run_builder() {
     while (!builder_done_) {
-        const bool switching = console_.life.display_mode.load() == console::DisplayMode::switching;
-        const bool mode_change =
-            console_.screen.mode_change_state.load() == console::ModeChange::requested;
-        if (switching || mode_change) {
+        if (console_.life.display_mode.load() == console::DisplayMode::switching) {
             console::build_frame();
-            if (switching && console_.life.display_mode.load() == console::DisplayMode::manual)
+            if (console_.life.display_mode.load() == console::DisplayMode::manual)
                 record_prompt_frame();
         }
         console::mark_older_frames_consumed();

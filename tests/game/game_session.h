@@ -28,9 +28,9 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
 
 // The game on its own program thread against the real console and a fake
 // system, with no window. A small builder thread stands in for both the
-// frame thread and the window: it builds frames while presentation is
-// automatic and consumes them as the window would. The fake clock moves only
-// through the game's own sleeps and advance_ms.
+// frame thread and the window: it builds the frame with which the game takes
+// over presentation and consumes frames as the window would. The fake clock
+// moves only through the game's own sleeps and advance_ms.
 class GameSession {
 public:
     // The console starts at this local time of day; no thread runs yet, so
