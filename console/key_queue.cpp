@@ -73,6 +73,12 @@ std::array<std::pair<std::int32_t, bool>, 6> modifier_keys(const KeyboardState& 
     }};
 }
 
+bool held_in(const KeyboardState& state, std::int32_t code) {
+    for (const auto& [modifier, down] : modifier_keys(state))
+        if (modifier == code) return down;
+    return false;
+}
+
 void sync_toggle(std::int32_t code, bool on) {
     if (on == key_held(code)) return;
     if (on)
@@ -143,8 +149,14 @@ void sync_lock_keys() {
     // sends its release here; left held, Alt would swallow Enter for good.
     // Released before the locks, so that a stale Ctrl cannot turn Num Lock
     // into Pause.
+    // The state was read before HeldKeys was looked at: a press delivered in
+    // between would look stuck. The server knew of that press before the
+    // window saw it, so a second reading settles it.
+    std::optional<KeyboardState> recheck;
     for (const auto& [code, down] : modifier_keys(state)) {
-        if (!down && key_held(code)) key_released(code);
+        if (down || !key_held(code)) continue;
+        if (!recheck) recheck = console.system.keyboard_state();
+        if (!held_in(*recheck, code)) key_released(code);
     }
     sync_toggle(key::caps_lock, state.caps_lock);
     sync_toggle(key::num_lock, state.num_lock);

@@ -487,6 +487,34 @@ TEST_F(KeyQueueTest, SyncLockKeysReleasesStuckModifiers) {
     EXPECT_EQ(console::poll_key(), "\r");
 }
 
+// The frame thread reads the keyboard, then the window delivers a Shift press,
+// then the frame thread finds Shift held: it must not take that for a stuck key.
+TEST(KeyQueueSync, APressArrivingDuringTheSyncIsNotReleased) {
+    class PressDuringRead : public testing_support::FakeSystem {
+    public:
+        console::KeyboardState keyboard_state() override {
+            if (reads_++ > 0) return shift_down();
+            console::key_pressed(key::shift_left);  // the window's press, just after the read
+            return {};
+        }
+        static console::KeyboardState shift_down() {
+            console::KeyboardState state;
+            state.shift_left = true;
+            return state;
+        }
+
+    private:
+        int reads_ = 0;
+    };
+    PressDuringRead system;
+    console::Console console(system);
+
+    console::sync_lock_keys();
+    EXPECT_TRUE(console::key_held(key::shift_left));
+    EXPECT_EQ(console::next_key_event(), key::shift_left);
+    EXPECT_EQ(console::next_key_event(), 0);
+}
+
 TEST_F(KeyQueueTest, StartUpRecordsHeldKeysWithEmptyRings) {
     console::KeyboardState state;
     state.shift_right = true;
