@@ -47,6 +47,7 @@ void report_pending(Console& c) {
     // the window ends the game even while the question is open.
     DialogAnswer answer = c.system.show_dialog(request, c.life.exiting);
     if (answer == DialogAnswer::no) {
+        c.life.stopped_by_error = true;
         c.life.stop_requested = true;
         park_program();
     }

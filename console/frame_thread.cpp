@@ -36,7 +36,7 @@ void run_stop_sequence() {
     c.life.exiting = true;
     c.life.attention = true;
     while (!c.life.program_parked) c.system.sleep_ms(park_poll_ms);
-    c.system.exit_process(exit_orderly);
+    c.system.exit_process(c.life.stopped_by_error ? exit_failed : exit_orderly);
     std::abort();  // the compiler cannot see through the virtual call
 }
 

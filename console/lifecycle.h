@@ -18,6 +18,9 @@ struct Lifecycle {
     std::atomic<bool> paused{false};
     // Set by end_program, the error report's No and Ctrl+Break; read by the frame thread.
     std::atomic<bool> stop_requested{false};
+    // Set with stop_requested when the player stops the game at an error
+    // report: the process then ends with the failure status.
+    std::atomic<bool> stopped_by_error{false};
     // Set by the window's close request (main thread); read by the frame thread.
     std::atomic<bool> close_requested{false};
     // Set by the stop sequence; the program thread must park.

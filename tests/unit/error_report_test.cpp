@@ -127,6 +127,7 @@ TEST(ErrorReport, NoStopsTheProgramAndParks) {
     console::raise_error(5);
     EXPECT_THROW(console::statement_check(20), ProgramParked);
     EXPECT_TRUE(bench.console.life.stop_requested);
+    EXPECT_TRUE(bench.console.life.stopped_by_error);
     EXPECT_TRUE(bench.console.life.program_parked);
 }
 

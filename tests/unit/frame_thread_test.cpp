@@ -200,6 +200,17 @@ TEST_P(StopSequenceTest, WaitsForTheProgramThreadThenExitsOrderly) {
     EXPECT_EQ(exit_status, console::exit_orderly);
 }
 
+// The player stopped the game at an error report: the run failed, and the
+// exit status must say so.
+TEST_F(FrameThreadTest, AStopAtAnErrorReportExitsWithTheFailureStatus) {
+    start_frame_thread();
+    console.life.stopped_by_error = true;
+    console.life.stop_requested = true;
+    park_program_thread();
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_EQ(exit_status, console::exit_failed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Requests, StopSequenceTest,
                          ::testing::Values(&console::Lifecycle::stop_requested,
                                            &console::Lifecycle::close_requested),
