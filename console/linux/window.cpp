@@ -35,7 +35,8 @@ constexpr int exit_no_window_system = 1;
 struct WindowState {
     int client_width = 0;
     int client_height = 0;
-    bool force_redraw = false;
+    // Displays still to draw although no new frame came: set by a resize.
+    int forced_redraws = 0;
     bool window_created = false;
     bool window_closed = false;
 };
@@ -70,8 +71,8 @@ void on_display() {
     if (ring.oldest == 0) return;
     mark_older_frames_consumed();
     FrameSlot& slot = ring.slots[ring.newest];
-    if (slot.drawn && !window_state.force_redraw) return;
-    window_state.force_redraw = false;
+    if (slot.drawn && window_state.forced_redraws == 0) return;
+    if (window_state.forced_redraws > 0) --window_state.forced_redraws;
     if (slot.width != window_state.client_width || slot.height != window_state.client_height) {
         // The client area always takes the frame's size; a window dragged to
         // another size springs back here.
@@ -89,7 +90,10 @@ void on_display() {
 void on_reshape(int width, int height) {
     window_state.client_width = width;
     window_state.client_height = height;
-    window_state.force_redraw = true;
+    // Software GL learns the new size of its buffers only at the next buffer
+    // swap, so the first frame drawn after a resize lands in the old buffer,
+    // off by the difference in height; the second is in place.
+    window_state.forced_redraws = 2;
 }
 
 // A timer rather than an idle callback: between events the main thread then

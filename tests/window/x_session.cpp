@@ -3,6 +3,8 @@
 
 #include "tests/window/x_session.h"
 
+#include <zlib.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -361,6 +363,24 @@ std::vector<std::uint32_t> read_pixels(Display* display, Window window, int& wid
     return pixels;
 }
 
+namespace {
+
+void put_be32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void put_chunk(std::ofstream& out, const char* kind, const std::string& data) {
+    std::string chunk;
+    put_be32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk += kind;
+    chunk += data;
+    const auto* checked = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+    put_be32(chunk, static_cast<std::uint32_t>(crc32(0, checked, static_cast<uInt>(chunk.size() - 4))));
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+}
+
+}  // namespace
+
 std::string save_screenshot(const std::vector<std::uint32_t>& pixels, int width, int height,
                             std::string_view name) {
     std::filesystem::path folder = TEST_OUTPUT_DIR;
@@ -368,14 +388,33 @@ std::string save_screenshot(const std::vector<std::uint32_t>& pixels, int width,
     std::string file_name(name);
     for (char& c : file_name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-    std::filesystem::path path = folder / (file_name + ".ppm");
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << ' ' << height << "\n255\n";
-    for (std::uint32_t word : pixels) {
-        char rgb[3] = {static_cast<char>(word >> 16 & 0xFF), static_cast<char>(word >> 8 & 0xFF),
-                       static_cast<char>(word & 0xFF)};
-        out.write(rgb, 3);
+    std::filesystem::path path = folder / (file_name + ".png");
+
+    // An RGB PNG: each row a filter byte (none) and the pixels.
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back('\0');
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word = pixels[static_cast<std::size_t>(y) * width + x];
+            rows += {static_cast<char>(word >> 16 & 0xFF), static_cast<char>(word >> 8 & 0xFF),
+                     static_cast<char>(word & 0xFF)};
+        }
     }
+    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packed_size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+              reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 9);
+    packed.resize(packed_size);
+
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(height));
+    header += {8, 2, 0, 0, 0};  // 8 bits a channel, RGB, no interlace
+    std::ofstream out(path, std::ios::binary);
+    out.write("\x89PNG\r\n\x1a\n", 8);
+    put_chunk(out, "IHDR", header);
+    put_chunk(out, "IDAT", packed);
+    put_chunk(out, "IEND", "");
     return path.string();
 }
 

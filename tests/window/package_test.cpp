@@ -1,0 +1,115 @@
+// The Debian package as a player gets it: built with cpack from this build,
+// unpacked into a scratch folder, its Depends taken from the libraries the
+// game links, and the installed game shown under Xvfb up to its first turn.
+// The first turn's screenshot is the README's.
+
+// gtest before Xlib: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/support/screen_reader.h"
+#include "tests/window/x_session.h"
+
+namespace {
+
+using namespace window_testing;
+namespace fs = std::filesystem;
+
+// Runs a shell command; its standard output, or nullopt when it failed.
+std::optional<std::string> run(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return std::nullopt;
+    std::string out;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+    if (pclose(pipe.release()) != 0) return std::nullopt;
+    return out;
+}
+
+std::optional<testing_support::ScreenText> screen(Display* display, Window window) {
+    int width = 0, height = 0;
+    auto pixels = read_pixels(display, window, width, height);
+    if (width != 640 || height != 480) return std::nullopt;
+    return testing_support::read_bgra_screen(pixels, width, height);
+}
+
+// What the window shows, for a failure message; its screenshot is kept.
+std::string describe(Display* display, Window window) {
+    int width = 0, height = 0;
+    auto pixels = read_pixels(display, window, width, height);
+    std::string text = "window " + std::to_string(width) + "x" + std::to_string(height) +
+                       ", screenshot " + save_screenshot(pixels, width, height, "package-failure");
+    if (width == 640 && height == 480)
+        for (const std::string& line : testing_support::read_bgra_screen(pixels, width, height).lines())
+            text += "\n| " + line;
+    return text;
+}
+
+TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
+    const fs::path scratch = fs::path(TEST_OUTPUT_DIR) / "package";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    ASSERT_TRUE(run("cpack -G DEB --config '" CPACK_CONFIG "' -B '" + scratch.string() + "' >&2"))
+        << "cpack failed";
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(scratch))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty()) << "no .deb in " << scratch;
+
+    auto depends = run("dpkg-deb -f '" + deb.string() + "' Depends");
+    ASSERT_TRUE(depends);
+    for (const char* library : {"libglut", "libopengl0", "libglx0", "libx11-6", "libc6"})
+        EXPECT_NE(depends->find(library), std::string::npos) << library << " missing: " << *depends;
+
+    const fs::path root = scratch / "root";
+    ASSERT_TRUE(run("dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'"));
+    const fs::path game = root / "usr/games/one-shot-before-dawn";
+    for (const fs::path& file :
+         {game, root / "usr/share/applications/one-shot-before-dawn.desktop",
+          root / "usr/share/icons/hicolor/48x48/apps/one-shot-before-dawn.png",
+          root / "usr/share/icons/hicolor/128x128/apps/one-shot-before-dawn.png",
+          root / "usr/share/icons/hicolor/256x256/apps/one-shot-before-dawn.png",
+          root / "usr/share/man/man6/one-shot-before-dawn.6.gz",
+          root / "usr/share/doc/one-shot-before-dawn/copyright"})
+        EXPECT_TRUE(fs::is_regular_file(file)) << file << " not installed";
+    auto manual = run("zcat '" + (root / "usr/share/man/man6/one-shot-before-dawn.6.gz").string() +
+                      "' | head -1");
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->rfind(".TH ONE-SHOT-BEFORE-DAWN 6", 0), 0u) << *manual;
+
+    XServer x;
+    Process process(x, {game.string()});
+    Window window = find_window(x.display(), "Untitled", 20s);
+    ASSERT_NE(window, 0u) << process.output();
+    place_and_focus(x.display(), window);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            auto text = screen(x.display(), window);
+            return text && text->line(3).rfind("WILD ATTACKS...", 0) == 0;
+        },
+        20s))
+        << "the installed game did not show its introduction\n"
+        << process.output() << describe(x.display(), window);
+
+    tap_key(x.display(), "space");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            auto text = screen(x.display(), window);
+            return text && text->line(22) == ">" && text->line(2).find(':') != std::string::npos;
+        },
+        20s))
+        << "the first turn did not show\n" << describe(x.display(), window);
+    int width = 0, height = 0;
+    auto pixels = read_pixels(x.display(), window, width, height);
+    std::cerr << "screenshot: " << save_screenshot(pixels, width, height, "screenshot") << "\n";
+
+    send_close_request(x.display(), window);
+    EXPECT_EQ(process.wait_exit(10s), 0);
+}
+
+}  // namespace
