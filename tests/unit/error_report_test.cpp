@@ -247,6 +247,12 @@ public:
     [[noreturn]] void exit_process(int status) override { _exit(status); }
 };
 
+// The processor's own trap is the point, so the undefined-behaviour
+// sanitizer must not stop the division first.
+__attribute__((no_sanitize("integer-divide-by-zero"))) int divide(int dividend, int divisor) {
+    return dividend / divisor;
+}
+
 TEST(ErrorReportDeathTest, AnArithmeticTrapIsTheCriticalDivisionByZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -256,7 +262,7 @@ TEST(ErrorReportDeathTest, AnArithmeticTrapIsTheCriticalDivisionByZero) {
             console::route_arithmetic_trap();
             volatile int dividend = 7;
             volatile int zero = 0;
-            volatile int quotient = dividend / zero;
+            volatile int quotient = divide(dividend, zero);
             (void)quotient;
         },
         testing::ExitedWithCode(console::exit_failed),
