@@ -51,13 +51,14 @@ def main() -> None:
         "",
         "namespace console {",
         "",
+        "// clang-format off",
         "const Font vga_font_8x16 = {{",
     ]
     for code in range(GLYPHS):
         rows = glyphs[code * ROWS:(code + 1) * ROWS]
         hexrows = ", ".join(f"0x{b:02X}" for b in rows)
         lines.append(f"    {{{hexrows}}},  // {code}")
-    lines += ["}};", "", "}  // namespace console", ""]
+    lines += ["}};", "// clang-format on", "", "}  // namespace console", ""]
     out.write_text("\n".join(lines))
     print(f"wrote {out}")
 
