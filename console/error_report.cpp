@@ -1,9 +1,14 @@
 #include "console/error_report.h"
 
+#include <semaphore.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 
@@ -57,10 +62,22 @@ void report_pending(Console& c) {
     c.error.error_number = 0;
 }
 
+// A signal handler may do next to nothing (no allocation, no X, no stdio), so
+// the report of a trap runs on a thread of its own that waits for it.
+sem_t arithmetic_trapped{};
+
+void report_arithmetic_trap() {
+    while (sem_wait(&arithmetic_trapped) != 0) {
+        // interrupted by another signal: wait on
+    }
+    raise_error(error_division_by_zero);  // ends the process
+}
+
 void on_arithmetic_trap(int) {
-    // The trap is synchronous: this thread was dividing, not inside the C
-    // library, so the report may run here. It ends the process and never returns.
-    raise_error(error_division_by_zero);
+    sem_post(&arithmetic_trapped);
+    // Returning would run the faulting division again; the report ends the
+    // process while this thread waits here.
+    for (;;) pause();
 }
 
 }  // namespace
@@ -100,6 +117,11 @@ std::string_view error_message(std::uint32_t number) {
 }
 
 void route_arithmetic_trap() {
+    static std::once_flag reporter_started;
+    std::call_once(reporter_started, [] {
+        sem_init(&arithmetic_trapped, 0, 0);
+        std::thread(report_arithmetic_trap).detach();
+    });
     struct sigaction action {};
     action.sa_handler = on_arithmetic_trap;
     sigemptyset(&action.sa_mask);
