@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its tests, and runs every test.
+# Installs what is missing, builds the game and its tests, and runs every test;
+# then the unit and game tests again under the address and undefined-behaviour
+# sanitizers and under the thread sanitizer (their test presets leave out the
+# window tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh --tests
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)"
-ctest --preset dev -j "$(nproc)"
+for preset in dev asan tsan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(nproc)"
+done
