@@ -25,6 +25,7 @@ constexpr int screen_width = 640, screen_height = 480;
 constexpr auto start_deadline = 15s;
 constexpr auto screen_deadline = 5s;
 constexpr auto exit_deadline = 2s;
+constexpr auto page_deadline = 2s;
 
 const std::string introduction_line =
     "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the";
@@ -80,6 +81,25 @@ protected:
         return ready;
     }
 
+    // A page throws away the keys typed so far just after it shows, and a
+    // key that lands in that moment goes with them; a person would press
+    // again. A spare press reaches the next prompt's own drain, or its line
+    // as a leading space, which the command ignores.
+    bool leave_page(const std::string& place) {
+        bool left = false;
+        for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+            tap_key(display(), "space");
+            left = wait_until(
+                [&] {
+                    auto now = screen();
+                    return now && now->line(20) == place;
+                },
+                page_deadline);
+        }
+        EXPECT_TRUE(left) << "the page never gave way to \"" << place << "\"";
+        return left && wait_for_turn(place);
+    }
+
     void command(const std::string& line) {
         type_text(display(), line);
         tap_key(display(), "Return");
@@ -128,8 +148,7 @@ TEST_F(GameWindow, IntroductionMoveAndPage) {
 
     command("inv");
     ASSERT_TRUE(wait_for_line(3, "An old service revolver from the Great War."));
-    tap_key(display(), "space");
-    ASSERT_TRUE(wait_for_turn(second_place));
+    ASSERT_TRUE(leave_page(second_place));
     EXPECT_EQ(game_->wait_exit(0ms), std::nullopt);
 }
 
