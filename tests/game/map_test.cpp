@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/game/expected_screens.h"
 #include "tests/game/game_session.h"
@@ -13,21 +14,28 @@ using testing_support::compare_lines;
 
 enum Side { north, east, south, west };
 
-// Where each direction leads from locations 1 to 9; 0 where the wall stands.
-struct Exits {
+// Where each direction leads from a location (0 where the wall stands), and
+// a way there from the start.
+struct Place {
+    int location;
     std::array<int, 4> to;  // north, east, south, west
+    std::vector<Side> route;
 };
-constexpr std::array<Exits, 9> park = {{
-    {{0, 2, 4, 0}},
-    {{0, 3, 5, 1}},
-    {{0, 0, 6, 2}},
-    {{1, 5, 7, 0}},
-    {{2, 6, 8, 4}},
-    {{3, 0, 9, 5}},
-    {{4, 8, 0, 0}},
-    {{5, 9, 0, 7}},
-    {{6, 0, 0, 8}},
-}};
+
+const std::vector<Place>& park() {
+    static const std::vector<Place> places = {
+        {1, {0, 2, 4, 0}, {}},
+        {2, {0, 3, 5, 1}, {east}},
+        {3, {0, 0, 6, 2}, {east, east}},
+        {4, {1, 5, 7, 0}, {south}},
+        {5, {2, 6, 8, 4}, {east, south}},
+        {6, {3, 0, 9, 5}, {east, east, south}},
+        {7, {4, 8, 0, 0}, {south, south}},
+        {8, {5, 9, 0, 7}, {south, south, east}},
+        {9, {6, 0, 0, 8}, {south, east, south, east}},
+    };
+    return places;
+}
 
 // Each direction's forms, typed in turn and in both cases.
 constexpr std::array<std::array<const char*, 4>, 4> forms = {{
@@ -61,24 +69,21 @@ private:
     std::array<int, 4> used_{};
 };
 
+// One game for each location: there by its route, then every side tried,
+// and back after each path taken.
 TEST(ParkMap, EveryPathAndEveryWallWithTheCompassOfEachLocation) {
-    GameSession game;
-    ASSERT_EQ(compare_lines(turn_screen(1), without_clock(game.start_playing())), "");
-    ParkWalk walk(game);
-    // A snake through the grid, trying all four sides at every location.
-    const std::array<int, 9> snake = {1, 2, 3, 6, 5, 4, 7, 8, 9};
-    for (std::size_t i = 0; i < snake.size(); ++i) {
-        const int location = snake[i];
-        ASSERT_EQ(walk.location(), location);
-        const Exits& exits = park[location - 1];
+    for (const Place& place : park()) {
+        SCOPED_TRACE("location " + std::to_string(place.location));
+        GameSession game;
+        ASSERT_EQ(compare_lines(turn_screen(1), without_clock(game.start_playing())), "");
+        ParkWalk walk(game);
+        for (Side side : place.route) walk.go(side, park()[walk.location() - 1].to[side]);
+        ASSERT_EQ(walk.location(), place.location);
         for (Side side : {north, east, south, west}) {
-            const int to = exits.to[side];
-            walk.go(side, to == 0 ? location : to);
-            if (to != 0) walk.go(opposite(side), location);
+            const int to = place.to[side];
+            walk.go(side, to == 0 ? place.location : to);
+            if (to != 0) walk.go(opposite(side), place.location);
         }
-        if (i + 1 == snake.size()) break;
-        for (Side side : {north, east, south, west})
-            if (exits.to[side] == snake[i + 1]) walk.go(side, snake[i + 1]);
     }
 }
 
