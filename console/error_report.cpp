@@ -57,7 +57,12 @@ void report_pending(Console& c) {
         park_program();
     }
     if (answer == DialogAnswer::abandoned) park_program();
-    // Anything but No, a box that could not be shown included, goes on with
+    if (answer == DialogAnswer::ctrl_break) {
+        // As anywhere else, Ctrl+Break ends the program in order.
+        c.life.stop_requested = true;
+        park_program();
+    }
+    // Any other answer, a box that could not be shown included, goes on with
     // the next statement.
     c.error.error_number = 0;
 }

@@ -9,7 +9,8 @@
 namespace console {
 
 enum class DialogButtons { ok, yes_no };
-enum class DialogAnswer { ok, yes, no, abandoned };
+// ctrl_break: the player pressed Ctrl+Break while the box had the keyboard.
+enum class DialogAnswer { ok, yes, no, abandoned, ctrl_break };
 
 struct DialogRequest {
     std::string caption;

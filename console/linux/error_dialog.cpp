@@ -318,6 +318,11 @@ std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
                 case XK_n:
                     if (yes_no) return DialogAnswer::no;
                     break;
+                case XK_Pause:
+                    // The box has the keyboard, so the game's own watch for
+                    // the Break key (Ctrl+Pause) cannot see it.
+                    if (event.xkey.state & ControlMask) return DialogAnswer::ctrl_break;
+                    break;
                 default:
                     break;
             }

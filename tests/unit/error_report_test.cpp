@@ -140,6 +140,16 @@ TEST(ErrorReport, AnAbandonedBoxParksWithoutAskingToStopAgain) {
     EXPECT_FALSE(bench.console.life.stop_requested);
 }
 
+TEST(ErrorReport, CtrlBreakInTheBoxStopsTheProgramInOrder) {
+    Bench bench;
+    bench.system.script_answers({DialogAnswer::ctrl_break});
+    console::raise_error(5);
+    EXPECT_THROW(console::statement_check(20), ProgramParked);
+    EXPECT_TRUE(bench.console.life.stop_requested);
+    EXPECT_FALSE(bench.console.life.stopped_by_error);
+    EXPECT_TRUE(bench.console.life.program_parked);
+}
+
 struct CriticalCase {
     std::int32_t number;
     const char* caption;

@@ -25,6 +25,8 @@ inline constexpr int exit_status(console::DialogAnswer answer) {
             return 12;
         case console::DialogAnswer::abandoned:
             return 13;
+        case console::DialogAnswer::ctrl_break:
+            return 14;
     }
     return exit_usage;
 }
