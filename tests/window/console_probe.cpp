@@ -1,6 +1,8 @@
 // A small program on the real console for the window tests: a known screen,
 // a clock that visibly ticks, and every key that reaches the queue written
-// back on the screen. Escape ends it through the end prompt.
+// back on the screen. Escape ends it through the end prompt; F2 raises the
+// ordinary error 5 and reaches a statement boundary, which opens the error
+// report ("Line:7").
 //
 // Screen: row 1 and 2 fixed text, row 3 "TICK n" (tenths of a second),
 // rows 6 to 15 the key events, rows 18 to 27 the poll_key texts, row 29 a
@@ -15,6 +17,7 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/end_program.h"
+#include "console/error_report.h"
 #include "console/key_queue.h"
 #include "console/linux/window.h"
 #include "console/text_screen.h"
@@ -28,6 +31,8 @@ constexpr int events_first_row = 6, events_last_row = 15;
 constexpr int characters_first_row = 18, characters_last_row = 27;
 // One short of the row, so that writing a full line never moves the cursor on.
 constexpr std::size_t line_width = 79;
+constexpr std::int32_t error_key = key::f1 + 256;  // F2
+constexpr std::uint32_t error_statement = 7;
 
 void check(std::uint32_t statement) {
     if (attention()) statement_check(statement);
@@ -92,10 +97,12 @@ void probe() {
     for (;;) {
         check(4);
         bool escape = false;
+        bool error = false;
         const std::size_t known_events = events.size();
         while (std::int32_t code = next_key_event()) {
             events.push_back(std::to_string(code));
             escape = escape || code == key::escape;
+            error = error || code == error_key;
         }
         const std::size_t known_characters = characters.size();
         for (std::string text = poll_key(); !text.empty(); text = poll_key())
@@ -109,6 +116,10 @@ void probe() {
         if (tick != shown_tick) show_line(tick_row, "TICK " + std::to_string(tick));
         shown_tick = tick;
         check(6);
+        if (error) {
+            raise_error(error_illegal_function_call);
+            check(error_statement);
+        }
         if (escape) end_program();
         limit_rate(30);
     }
