@@ -33,22 +33,6 @@ constexpr std::string_view dawn_story[] = {
     "is.",
 };
 
-// Keys pressed before the entry began are lost. Each pass takes one event
-// and one character; it ends when no event was left and a last look finds no
-// character either.
-void drain_entry_keys() {
-    for (;;) {
-        step();
-        const bool no_event = console::next_key_event() == 0;
-        step();
-        console::poll_key();
-        step();
-        const bool no_character = console::poll_key().empty();
-        step();
-        if (no_event && no_character) return;
-    }
-}
-
 bool joins_line(std::int32_t key) {
     return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == ' ';
 }
@@ -88,6 +72,22 @@ void draw_night_clock(std::int64_t remaining_ms) {
 }
 
 }  // namespace
+
+// Keys pressed before the entry began are lost. Each pass takes one event
+// and one character; it ends when no event was left and a last look finds no
+// character either.
+void drain_entry_keys() {
+    for (;;) {
+        step();
+        const bool no_event = console::next_key_event() == 0;
+        step();
+        console::poll_key();
+        step();
+        const bool no_character = console::poll_key().empty();
+        step();
+        if (no_event && no_character) return;
+    }
+}
 
 std::int64_t remaining_night_ms(const GameState& state, double now_s) {
     // Both readings are whole thousandths; rounding only undoes the doubles'

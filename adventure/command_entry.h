@@ -13,6 +13,10 @@ namespace adventure {
 // never returns.
 std::string read_command(const GameState& state);
 
+// The start of read_command: throws away every key event and character
+// queued before the entry began.
+void drain_entry_keys();
+
 // The night left at the time of day `now_s`, in whole milliseconds; 0 or less
 // once dawn has come. Carried across midnight: the deadline keeps counting
 // from the evening before while the time of day starts again from 0.

@@ -1,0 +1,367 @@
+// The release game in its own Xvfb, driven with real key events: processor
+// time while it waits, key-to-pixel latency, the close request's way to the
+// process exit and peak memory, each printed beside its budget. The figures
+// are medians of several runs; per-thread times and every sample go to stderr.
+
+// gtest before Xlib (the session helper reports through it): Xlib defines
+// None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/budget_table.h"
+#include "bench/process_stats.h"
+#include "tests/support/screen_reader.h"
+#include "tests/window/x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using window_testing::Process;
+using window_testing::XServer;
+using Clock = std::chrono::steady_clock;
+
+constexpr int full_runs = 3;
+constexpr int close_runs = 3;  // of each kind: on the introduction, during command entry
+constexpr int minimal_runs = 3;
+constexpr int latency_samples_per_run = 20;
+constexpr auto cpu_window = 10s;
+// After a screen appears the game may still be finishing what led to it.
+constexpr auto settle = 1s;
+constexpr auto start_deadline = 15s;
+constexpr auto screen_deadline = 5s;
+constexpr double frame_ms = 1000.0 / 30;
+
+constexpr int screen_width = 640, screen_height = 480;
+constexpr int cell_width = 8, cell_height = 16;
+constexpr int entry_column = 3;  // after the prompt "> "
+constexpr std::uint32_t minimal_frame_colour = 0xFF2040C0u;
+
+const std::string introduction_line =
+    "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the";
+const std::string first_place = "The cold night air embraces you like a mothers hug. You can";
+const std::string help_title = "HERE ARE SOME BASIC COMMANDS THAT CAN BE USED IN THE GAME...";
+const std::string end_prompt = "Press any key to continue";
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Polls every millisecond: the figures here are a few frames long.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+struct Figures {
+    std::vector<double> cpu_introduction, cpu_prompt, cpu_page_key_wait, cpu_page_polling,
+        cpu_end_prompt;  // percent of one core
+    std::vector<double> echo_ms;
+    std::vector<double> close_ms;
+    std::vector<double> game_peak_kib, minimal_peak_kib;
+};
+
+// The process's processor time over the window, in percent of one core;
+// each thread's share goes to stderr.
+double cpu_percent(pid_t pid, const std::string& state) {
+    const std::vector<bench::ThreadTime> before = bench::thread_times(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(cpu_window);
+    const std::vector<bench::ThreadTime> after = bench::thread_times(pid);
+    const double window_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    std::map<pid_t, std::int64_t> start_ns;
+    for (const auto& thread : before) start_ns[thread.tid] = thread.cpu_ns;
+    std::cerr << state << ":";
+    for (const auto& thread : after) {
+        const double share = static_cast<double>(thread.cpu_ns - start_ns[thread.tid]) / window_ns;
+        std::cerr << " " << thread.tid << "(" << thread.name
+                  << ")=" << bench::fixed(share * 100, 2);
+    }
+    const double total =
+        static_cast<double>(bench::total_cpu_ns(after) - bench::total_cpu_ns(before)) / window_ns;
+    std::cerr << " total=" << bench::fixed(total * 100, 2) << " %\n";
+    return total * 100;
+}
+
+// One run of the game in a focused window, read back through its pixels.
+class Game {
+public:
+    explicit Game(XServer& x) : x_(x), process_(x, {GAME_BINARY}) {
+        window_ = window_testing::find_window(display(), "Untitled", start_deadline);
+        if (window_ == 0) fail("no window titled \"Untitled\"");
+        window_testing::place_and_focus(display(), window_);
+        expect_line(3, introduction_line, start_deadline);
+    }
+
+    Display* display() const { return x_.display(); }
+    pid_t pid() const { return process_.pid(); }
+    int prompt_row() const { return prompt_row_; }
+
+    std::optional<testing_support::ScreenText> screen() const {
+        int width = 0, height = 0;
+        const auto pixels = window_testing::read_pixels(display(), window_, width, height);
+        if (width != screen_width || height != screen_height) return std::nullopt;
+        return testing_support::read_bgra_screen(pixels, width, height);
+    }
+
+    void expect_line(int row, const std::string& text,
+                     std::chrono::milliseconds deadline = screen_deadline) {
+        const bool shown = poll_until(
+            [&] {
+                const auto now = screen();
+                return now && now->line(row) == text;
+            },
+            deadline);
+        if (!shown) fail("row " + std::to_string(row) + " never showed \"" + text + "\"");
+    }
+
+    // A turn takes keys once its clock runs: the clock is drawn only after the
+    // prompt has thrown away the keys typed before it.
+    void expect_turn() {
+        const bool ready = poll_until(
+            [&] {
+                const auto now = screen();
+                if (!now || now->line(20) != first_place ||
+                    now->line(2).find(':') == std::string::npos)
+                    return false;
+                for (int row = 21; row < 30; ++row)
+                    if (now->line(row) == ">") prompt_row_ = row;
+                return prompt_row_ != 0;
+            },
+            screen_deadline);
+        if (!ready) fail("no turn at the first place with its prompt");
+    }
+
+    void tap(std::string_view key) { window_testing::tap_key(display(), key); }
+
+    void command(std::string_view line) {
+        window_testing::type_text(display(), line);
+        tap("Return");
+    }
+
+    // From the key press to the letter's pixels in the window's echo cell.
+    std::optional<double> echo_latency_ms() {
+        const auto start = Clock::now();
+        window_testing::key_down(display(), "a");
+        window_testing::key_up(display(), "a");
+        if (!poll_until([&] { return !entry_cell_blank(); }, 2s)) return std::nullopt;
+        const double latency = ms_since(start);
+        tap("BackSpace");
+        if (!poll_until([&] { return entry_cell_blank(); }, 2s)) return std::nullopt;
+        return latency;
+    }
+
+    // From the close request to the end of the process.
+    std::optional<double> close_ms() {
+        const auto start = Clock::now();
+        window_testing::send_close_request(display(), window_);
+        if (!poll_until([&] { return !process_.running(); }, 5s)) return std::nullopt;
+        return ms_since(start);
+    }
+
+    [[noreturn]] void fail(const std::string& what) {
+        std::string shown;
+        if (const auto now = screen())
+            for (const std::string& line : now->lines()) shown += "| " + line + "\n";
+        throw std::runtime_error(what + "\nscreen:\n" + shown + "game output:\n" +
+                                 process_.output());
+    }
+
+private:
+    bool entry_cell_blank() const {
+        XImage* image =
+            XGetImage(display(), window_, (entry_column - 1) * cell_width,
+                      (prompt_row_ - 1) * cell_height, cell_width, cell_height, AllPlanes, ZPixmap);
+        if (image == nullptr) return true;
+        bool blank = true;
+        for (int y = 0; y < cell_height && blank; ++y)
+            for (int x = 0; x < cell_width && blank; ++x) blank = XGetPixel(image, x, y) == 0;
+        XDestroyImage(image);
+        return blank;
+    }
+
+    XServer& x_;
+    Process process_;
+    Window window_ = 0;
+    int prompt_row_ = 0;
+};
+
+// Every waiting state in turn, the key latency at the prompt, peak memory at
+// the end prompt and the close request from there.
+void full_run(XServer& x, Figures& figures, std::mt19937& phase) {
+    Game game(x);
+    std::this_thread::sleep_for(settle);
+    figures.cpu_introduction.push_back(cpu_percent(game.pid(), "introduction"));
+
+    game.tap("space");
+    game.expect_turn();
+    std::this_thread::sleep_for(settle);
+    figures.cpu_prompt.push_back(cpu_percent(game.pid(), "prompt"));
+
+    // Key presses land at every point of the frame loop's period.
+    std::uniform_real_distribution<double> offset_ms(0, frame_ms);
+    std::cerr << "echo latency ms:";
+    for (int i = 0; i < latency_samples_per_run; ++i) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+            4 * frame_ms + offset_ms(phase)));  // the releases before it worked off
+        const std::optional<double> latency = game.echo_latency_ms();
+        if (!latency) game.fail("the typed letter never showed (or never went)");
+        figures.echo_ms.push_back(*latency);
+        std::cerr << " " << bench::fixed(*latency, 1);
+    }
+    std::cerr << "\n";
+
+    game.command("help");
+    game.expect_line(1, help_title);
+    std::this_thread::sleep_for(settle);
+    figures.cpu_page_key_wait.push_back(cpu_percent(game.pid(), "help page, key wait"));
+    // The first key ends the page's key wait and is thrown away; the page then
+    // polls for the key that leaves it.
+    game.tap("space");
+    std::this_thread::sleep_for(settle);
+    figures.cpu_page_polling.push_back(cpu_percent(game.pid(), "help page, polling"));
+    game.tap("space");
+    game.expect_turn();
+
+    game.command("quit");
+    game.expect_line(30, end_prompt);
+    std::this_thread::sleep_for(settle);
+    figures.cpu_end_prompt.push_back(cpu_percent(game.pid(), "end prompt"));
+
+    const std::optional<double> peak = bench::peak_resident_kib(game.pid());
+    if (!peak) game.fail("no peak memory figure");
+    figures.game_peak_kib.push_back(*peak);
+    std::cerr << "game peak resident KiB: " << *peak << "\n";
+
+    const std::optional<double> closed = game.close_ms();
+    if (!closed) game.fail("the game did not end after the close request");
+    figures.close_ms.push_back(*closed);
+    std::cerr << "close at the end prompt ms: " << bench::fixed(*closed, 1) << "\n";
+}
+
+void close_run(XServer& x, Figures& figures, bool during_entry) {
+    Game game(x);
+    if (during_entry) {
+        game.tap("space");
+        game.expect_turn();
+        window_testing::type_text(game.display(), "nor");
+        game.expect_line(game.prompt_row(), "> NOR");
+    }
+    std::this_thread::sleep_for(settle);
+    const std::optional<double> closed = game.close_ms();
+    if (!closed) game.fail("the game did not end after the close request");
+    figures.close_ms.push_back(*closed);
+    std::cerr << "close " << (during_entry ? "during command entry" : "on the introduction")
+              << " ms: " << bench::fixed(*closed, 1) << "\n";
+}
+
+double minimal_peak_kib(XServer& x) {
+    Process minimal(x, {MINIMAL_WINDOW});
+    const Window window = window_testing::find_window(x.display(), "Minimal", start_deadline);
+    // Pixels can be read only from a window that lies wholly on the screen.
+    if (window != 0) window_testing::place_and_focus(x.display(), window);
+    const bool shown =
+        window != 0 &&
+        poll_until(
+            [&] {
+                int width = 0, height = 0;
+                const auto pixels = window_testing::read_pixels(x.display(), window, width, height);
+                return !pixels.empty() && pixels[pixels.size() / 2] == minimal_frame_colour;
+            },
+            screen_deadline);
+    if (!shown) throw std::runtime_error("the minimal program never showed its frame");
+    std::this_thread::sleep_for(settle);
+    const std::optional<double> peak = bench::peak_resident_kib(minimal.pid());
+    if (!peak) throw std::runtime_error("no peak memory figure for the minimal program");
+    std::cerr << "minimal peak resident KiB: " << *peak << "\n";
+    return *peak;
+}
+
+std::string runs_text(const std::vector<double>& values, int decimals) {
+    std::string text;
+    for (double value : values) text += (text.empty() ? "" : ", ") + bench::fixed(value, decimals);
+    return text;
+}
+
+void print_rows(const Figures& f) {
+    using bench::fixed;
+    using bench::median;
+    const auto cpu_row = [](const std::string& what, const std::vector<double>& runs,
+                            double budget) {
+        const double value = median(runs);
+        bench::print_row("process CPU, " + what,
+                         fixed(value, 2) + " % (runs: " + runs_text(runs, 2) + ")",
+                         "≤ " + fixed(budget, 0) + " %", value <= budget);
+    };
+    cpu_row("introduction waiting for a key, 10 s", f.cpu_introduction, 2);
+    cpu_row("help page waiting for a key, 10 s", f.cpu_page_key_wait, 2);
+    cpu_row("help page polling for the key that leaves it, 10 s", f.cpu_page_polling, 2);
+    cpu_row("end prompt, 10 s", f.cpu_end_prompt, 2);
+    cpu_row("prompt with the clock running, nobody typing, 10 s", f.cpu_prompt, 10);
+
+    const double echo_median = median(f.echo_ms);
+    const double echo_95 = bench::percentile(f.echo_ms, 0.95);
+    const std::string samples = " (" + std::to_string(f.echo_ms.size()) + " presses)";
+    bench::print_row("key press (XTEST) to the echoed letter in the window, median",
+                     fixed(echo_median, 1) + " ms" + samples, "≤ 67 ms (2 frames)",
+                     echo_median <= 2 * frame_ms);
+    bench::print_row("key press (XTEST) to the echoed letter in the window, 95th percentile",
+                     fixed(echo_95, 1) + " ms" + samples, "≤ 100 ms (3 frames)",
+                     echo_95 <= 3 * frame_ms);
+
+    const double close = median(f.close_ms);
+    bench::print_row("close request to process exit, median",
+                     fixed(close, 1) + " ms (" + std::to_string(f.close_ms.size()) + " closes)",
+                     "≤ 100 ms", close <= 100);
+
+    const double game = median(f.game_peak_kib);
+    const double minimal = median(f.minimal_peak_kib);
+    bench::print_row("peak resident memory / minimal freeglut program",
+                     fixed(game / minimal, 2) + "× (" + fixed(game / 1024, 1) + " MiB / " +
+                         fixed(minimal / 1024, 1) + " MiB)",
+                     "≤ 1.25×", game <= 1.25 * minimal);
+}
+
+}  // namespace
+
+int main() {
+    try {
+        XServer x;
+        Figures figures;
+        std::mt19937 phase(20151031);
+        for (int run = 0; run < full_runs; ++run) {
+            std::cerr << "full run " << run + 1 << " of " << full_runs << "\n";
+            full_run(x, figures, phase);
+        }
+        for (int run = 0; run < close_runs; ++run) {
+            close_run(x, figures, false);
+            close_run(x, figures, true);
+        }
+        for (int run = 0; run < minimal_runs; ++run)
+            figures.minimal_peak_kib.push_back(minimal_peak_kib(x));
+        print_rows(figures);
+    } catch (const std::exception& error) {
+        std::cerr << "game_bench: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
