@@ -32,8 +32,10 @@ void end_program() {
     // In the one-row window this line break clears the row in the background colour.
     write_text("", true);
     write_text("Press any key to continue", false);
-    // Keys typed while the ending was printing must not skip the prompt.
-    while (!poll_key().empty()) c.system.yield();
+    // Keys typed while the ending was printing must not skip the prompt. Only
+    // those already queued go: poll_key's wait would also take one pressed
+    // just after the prompt appeared.
+    while (!take_queued_key().empty()) c.system.yield();
     // The dawn ending leaves presentation manual; the prompt must show anyway.
     c.life.display_mode = DisplayMode::automatic;
     for (;;) {

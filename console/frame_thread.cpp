@@ -35,6 +35,7 @@ void run_stop_sequence() {
     Console& c = current();
     c.life.exiting = true;
     c.life.attention = true;
+    wake_key_waiters();
     while (!c.life.program_parked) c.system.sleep_ms(park_poll_ms);
     c.system.exit_process(c.life.stopped_by_error ? exit_failed : exit_orderly);
     std::abort();  // the compiler cannot see through the virtual call

@@ -1,5 +1,6 @@
 #include "console/key_queue.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -11,6 +12,10 @@
 namespace console {
 
 namespace {
+
+// The longest yield of poll_key. A key or a stop ends it at once; this only
+// bounds the wait for a flag that nobody signals.
+constexpr std::chrono::milliseconds longest_key_wait{50};
 
 bool any_held(const KeyQueue& queue, std::int32_t left, std::int32_t right) {
     return queue.held_keys.contains(left) || queue.held_keys.contains(right);
@@ -49,6 +54,17 @@ CharacterEntry take_character(KeyQueue& queue) {
     const CharacterEntry entry = queue.characters[static_cast<std::size_t>(queue.character_head)];
     queue.character_head = (queue.character_head + 1) % KeyQueue::character_slots;
     return entry;
+}
+
+// The text of the oldest character entry, or nothing. The poll after a key
+// is a drain's, so it skips the wait.
+std::string take_key_text(KeyQueue& queue) {
+    if (!characters_waiting(queue)) return {};
+    const CharacterEntry entry = take_character(queue);
+    queue.polls_without_wait = std::max(queue.polls_without_wait, 1);
+    if (entry.character != 0 || entry.scan_code == 0)
+        return std::string(1, static_cast<char>(entry.character));
+    return std::string{'\0', static_cast<char>(entry.scan_code)};
 }
 
 // A key-up can carry another character than its key-down (Shift let go
@@ -173,31 +189,50 @@ std::string poll_key() {
     KeyQueue& queue = console.keys;
     const Lifecycle& life = console.life;
     std::unique_lock guard(queue.lock);
-    // The yield: the game's key waits poll in a tight loop, so wait up to a
-    // millisecond for a key instead of spinning. A caller that is draining
-    // key events is not waiting for anything and must not pay it per event.
+    // The yield: the game's key waits poll in a tight loop, so sleep until a
+    // key arrives or the program is stopping instead of spinning. Waking on a
+    // short timeout instead (every millisecond, say) costs more processor
+    // time while nobody types than the game may spend. A pause does not end
+    // it: the wait holds the thread as well as the pause would, and the end
+    // prompt's loop, which has no statement boundary, would spin while paused.
+    // A caller that is draining keys is not waiting for anything and must
+    // not pay it, least of all at the end, when a key pressed during the wait
+    // would be thrown away with the old ones.
     if (queue.polls_without_wait > 0) {
         --queue.polls_without_wait;
     } else {
-        queue.key_arrived.wait_for(guard, std::chrono::milliseconds(1), [&] {
-            return characters_waiting(queue) || life.paused || life.stop_requested || life.exiting;
+        queue.key_arrived.wait_for(guard, longest_key_wait, [&] {
+            return characters_waiting(queue) || life.stop_requested || life.exiting;
         });
     }
-    if (!characters_waiting(queue)) return {};
-    const CharacterEntry entry = take_character(queue);
-    if (entry.character != 0 || entry.scan_code == 0)
-        return std::string(1, static_cast<char>(entry.character));
-    return std::string{'\0', static_cast<char>(entry.scan_code)};
+    return take_key_text(queue);
+}
+
+std::string take_queued_key() {
+    if (error_pending()) return {};
+    KeyQueue& queue = current().keys;
+    std::lock_guard guard(queue.lock);
+    return take_key_text(queue);
 }
 
 std::int32_t next_key_event() {
     KeyQueue& queue = current().keys;
     std::lock_guard guard(queue.lock);
+    // Also when the ring is empty: the drain's last pass finds no event and
+    // must not wait twice before the entry's first frame.
+    queue.polls_without_wait = 2;
     if (queue.event_read == queue.event_write) return 0;
     const std::int32_t code = queue.events[static_cast<std::size_t>(queue.event_read)];
     queue.event_read = (queue.event_read + 1) % KeyQueue::event_slots;
-    queue.polls_without_wait = 2;
     return code;
+}
+
+void wake_key_waiters() {
+    KeyQueue& queue = current().keys;
+    // Taken and let go so that a poll between its look at the flags and its
+    // sleep cannot miss the signal.
+    { std::lock_guard guard(queue.lock); }
+    queue.key_arrived.notify_all();
 }
 
 void wait_for_key() {

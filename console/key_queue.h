@@ -48,11 +48,14 @@ struct KeyQueue {
     int character_tail = 0;
     std::set<std::int32_t> held_keys;  // HeldKeys
     std::atomic<bool> wake{false};
-    // Signalled by key_pressed, so that poll_key's yield ends at once.
+    // Signalled by key_pressed and wake_key_waiters, so that poll_key's yield
+    // ends at once.
     std::condition_variable key_arrived;
-    // Set to 2 by next_key_event when it takes an event, counted down by
-    // poll_key: a caller that takes key events is draining, and its next two
-    // polls (the command entry's drain polls twice per event) skip the wait.
+    // Polls that skip poll_key's wait, counted down by poll_key. A caller
+    // that has just been given a key, or has asked for a key event, is
+    // draining: the poll after a key skips it, and so do the two after
+    // next_key_event (the command entry's drain polls twice per event), down
+    // to the last pass.
     int polls_without_wait = 0;
 };
 
@@ -64,9 +67,13 @@ bool key_held(std::int32_t code);
 // the keyboard holds them: Ctrl turns the control codes back into letters.
 std::int32_t key_code_for_character(int c, bool ctrl, bool shift);
 void sync_lock_keys();
+// Ends a poll_key's yield at once: the program is stopping.
+void wake_key_waiters();
 
 // Read by the program thread.
 std::string poll_key();
+// poll_key without its yield: a key already queued, or nothing at once.
+std::string take_queued_key();
 std::int32_t next_key_event();
 void wait_for_key();
 

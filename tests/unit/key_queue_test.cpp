@@ -378,9 +378,9 @@ TEST_F(KeyQueueTest, ProducerThreadAndReaderLoseNothing) {
     }
 }
 
-// poll_key's yield is a wait of up to a millisecond. A key from another
-// thread must end it at once: a poll that slept its full wait each time would
-// put the typical delay near a millisecond.
+// poll_key's yield sleeps until a key comes. A key from another thread must
+// end it at once: a poll that slept its full wait each time would put the
+// typical delay near that wait.
 TEST_F(KeyQueueTest, PollKeyWakesWhenAKeyArrives) {
     constexpr int keys = 200;
     std::vector<Clock::time_point> pressed_at(keys);
@@ -433,6 +433,54 @@ TEST_F(KeyQueueTest, DrainingAFullEventRingIsQuick) {
         EXPECT_LT(Clock::now() - start, 1s);
         EXPECT_EQ(events, 8191);
     }
+}
+
+// A drain stops at its first empty look, so that look must not wait: not
+// the poll after a key (the pages' and the end prompt's drains), nor the two
+// polls after next_key_event found the ring empty (the command entry's last
+// pass). A key pressed during such a wait would be thrown away.
+TEST_F(KeyQueueTest, DrainsEndWithoutWaiting) {
+    constexpr int drains = 10;
+    const auto start = Clock::now();
+    for (int i = 0; i < drains; ++i) {
+        tap('a');
+        EXPECT_EQ(console::poll_key(), "a");
+        EXPECT_EQ(console::poll_key(), "");
+        while (console::next_key_event() != 0) {
+        }
+        EXPECT_EQ(console::poll_key(), "");
+        EXPECT_EQ(console::poll_key(), "");
+    }
+    // A look that waited would take tens of milliseconds.
+    EXPECT_LT(Clock::now() - start, drains * 20ms);
+}
+
+// The stop sequence wakes a thread asleep in poll_key, which then parks at
+// once rather than after the poll's longest wait.
+TEST_F(KeyQueueTest, StopEndsAPollKeyWaitAtOnce) {
+    constexpr int stops = 10;
+    std::vector<Clock::duration> delays;
+    for (int i = 0; i < stops; ++i) {
+        console.life.exiting = false;
+        std::atomic<bool> polling{false};
+        Clock::time_point returned;
+        std::thread waiter([&] {
+            polling = true;
+            EXPECT_EQ(console::poll_key(), "");
+            returned = Clock::now();
+        });
+        while (!polling) std::this_thread::yield();
+        // Time for the poll to fall asleep; one that has not yet looked at the
+        // flags sees the stop at once, which is right too.
+        std::this_thread::sleep_for(5ms);
+        const auto stopped = Clock::now();
+        console.life.exiting = true;
+        console::wake_key_waiters();
+        waiter.join();
+        delays.push_back(returned - stopped);
+    }
+    std::nth_element(delays.begin(), delays.begin() + stops / 2, delays.end());
+    EXPECT_LT(delays[stops / 2], 10ms);
 }
 
 TEST_F(KeyQueueTest, SyncLockKeysFollowsTheLockToggles) {
