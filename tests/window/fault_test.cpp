@@ -314,9 +314,11 @@ TEST_F(GameFaults, ErrorReportAnsweredYesGoesOn) {
 }
 
 // A hundred thousand key events as fast as XTEST sends them, at the prompt.
-// The entry takes one key event a frame, so keys that never end it would
-// keep the newest 8191 codes queued for four and a half minutes; with Return
-// among them entries end, and each new prompt throws away what piled up.
+// The entry takes one key event a frame. The first nine tenths type a letter
+// and take it back: the queue overflows and keeps its newest 8191 codes,
+// which are the last tenth's letters and Returns. Those end entries, and each
+// new prompt throws away what piled up. (Had the queue kept only keys that
+// never end an entry, working them off would take four and a half minutes.)
 TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     constexpr int flood_events = 100'000;
     constexpr int events_per_flush = 1'000;
@@ -324,12 +326,15 @@ TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     ASSERT_NO_FATAL_FAILURE(leave_introduction());
 
     const KeyCode letter = XKeysymToKeycode(display(), XStringToKeysym("a"));
+    const KeyCode backspace = XKeysymToKeycode(display(), XStringToKeysym("BackSpace"));
     const KeyCode enter = XKeysymToKeycode(display(), XStringToKeysym("Return"));
     ASSERT_NE(letter, 0);
+    ASSERT_NE(backspace, 0);
     ASSERT_NE(enter, 0);
     const Clock::time_point flood_start = Clock::now();
     for (int event = 0; event < flood_events; ++event) {
-        const KeyCode keycode = event % 4 < 2 ? letter : enter;
+        const bool last_tenth = event >= flood_events - flood_events / 10;
+        const KeyCode keycode = event % 4 < 2 ? letter : last_tenth ? enter : backspace;
         XTestFakeKeyEvent(display(), keycode, event % 2 == 0 ? True : False, CurrentTime);
         if (event % events_per_flush == events_per_flush - 1) XFlush(display());
     }
