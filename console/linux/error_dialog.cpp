@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -152,7 +153,7 @@ public:
     ~BoxConnection() {
         if (display_ == nullptr) return;
         XCloseDisplay(display_);
-        XSetErrorHandler(previous);
+        XSetErrorHandler(previous.load());
         own_display = nullptr;
     }
     BoxConnection(const BoxConnection&) = delete;
@@ -162,11 +163,13 @@ public:
 
 private:
     static int handle(Display* display, XErrorEvent* error) {
-        if (display == own_display || previous == nullptr) return 0;
-        return previous(display, error);
+        const XErrorHandler before = previous.load();
+        if (display == own_display.load() || before == nullptr) return 0;
+        return before(display, error);
     }
-    static inline Display* own_display = nullptr;
-    static inline XErrorHandler previous = nullptr;
+    // Read by the handler on whichever thread's connection had the error.
+    static inline std::atomic<Display*> own_display{nullptr};
+    static inline std::atomic<XErrorHandler> previous{nullptr};
 
     Display* display_ = nullptr;
 };

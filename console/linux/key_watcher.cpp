@@ -19,8 +19,9 @@ namespace console {
 
 namespace {
 
+// Both read by the error handler on whichever thread's connection had the error.
 std::atomic<Display*> watcher_display{nullptr};
-XErrorHandler previous_error_handler = nullptr;
+std::atomic<XErrorHandler> previous_error_handler{nullptr};
 
 // Xlib's error handler is one for the whole process. Errors of the watcher's
 // own requests (the game window already gone, say) are only logged: Xlib's
@@ -32,7 +33,8 @@ int on_x_error(Display* display, XErrorEvent* error) {
         std::fprintf(stderr, "key watcher: X error ignored: %s\n", text);
         return 0;
     }
-    return previous_error_handler ? previous_error_handler(display, error) : 0;
+    const XErrorHandler previous = previous_error_handler.load();
+    return previous ? previous(display, error) : 0;
 }
 
 constexpr std::array held_modifiers{key::shift_left, key::shift_right, key::ctrl_left,
