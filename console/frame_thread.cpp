@@ -8,17 +8,18 @@ namespace console {
 
 namespace {
 constexpr int park_poll_ms = 16;
-}
+constexpr int pass_ms = 16;
+}  // namespace
 
 void run_frame_thread() {
     Console& c = current();
     bool odd = false;
     for (;;) {
         if (c.life.close_requested) run_stop_sequence();
-        // Two sleeps make a pass of about 16 ms with the 1 ms granularity
-        // that the sleeps are known to have.
-        c.system.sleep_ms(15);
-        c.system.sleep_ms(1);
+        // One sleep a pass: the sleeps end within a fraction of a millisecond
+        // of their time, and every wake-up costs more processor time than an
+        // idle pass's work.
+        c.system.sleep_ms(pass_ms);
         if (c.life.stop_requested) run_stop_sequence();
         odd = !odd;
         if (odd) {
