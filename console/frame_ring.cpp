@@ -192,6 +192,7 @@ bool build_from_visible_page(Console& c) {
     c.shadow.shadow_valid = true;
     ring.newest.store(next, std::memory_order_release);
     if (ring.oldest == 0) ring.oldest = next;
+    c.system.frame_published();
     return true;
 }
 

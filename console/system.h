@@ -50,6 +50,10 @@ public:
 
     virtual KeyboardState keyboard_state() = 0;
 
+    // A new frame is in the frame ring. The window sleeps until something
+    // happens to it; this is what tells it to show the frame.
+    virtual void frame_published() = 0;
+
     // Ends the thread that runs the game for good. The game's process exit
     // ends the thread; a test harness unwinds it instead.
     [[noreturn]] virtual void park_thread() = 0;

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -16,19 +17,58 @@ namespace console {
 
 namespace {
 
+std::atomic<Display*> own_display{nullptr};
+XErrorHandler previous_error_handler = nullptr;
+
+// Xlib's error handler is one for the whole process. A frame may be announced
+// to a window that is just being destroyed; that error is only logged, where
+// Xlib's default would end the game. Others go to whoever handled them before.
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (display == own_display.load()) {
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "keyboard state: X error ignored: %s\n", text);
+        return 0;
+    }
+    return previous_error_handler ? previous_error_handler(display, error) : 0;
+}
+
 // The keyboard's state is asked for at start-up on the main thread and then
-// by the frame thread, so it has an X connection of its own that no other
-// code shares; the lock keeps two askers off it at once.
-class KeyboardConnection {
+// by the frame thread, and both frame builders announce new frames to the
+// window, so this has an X connection of its own that no other code shares.
+// The lock keeps two askers of the keyboard off it at once; announcing needs
+// no reply and takes no lock.
+class OwnConnection {
 public:
-    KeyboardConnection() : display_(XOpenDisplay(nullptr)) {}
-    ~KeyboardConnection() {
+    // Opened at start-up on the main thread, before any other thread runs.
+    OwnConnection() : display_(XOpenDisplay(nullptr)) {
+        if (display_ == nullptr) return;
+        own_display = display_;
+        previous_error_handler = XSetErrorHandler(on_x_error);
+    }
+    ~OwnConnection() {
         if (display_) XCloseDisplay(display_);
     }
-    KeyboardConnection(const KeyboardConnection&) = delete;
-    KeyboardConnection& operator=(const KeyboardConnection&) = delete;
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
 
-    KeyboardState read() {
+    void set_frame_window(Window window) { frame_window_ = window; }
+
+    // An expose of the whole window: freeglut then runs the display callback,
+    // which shows the newest frame. The main thread needs no timer to look
+    // for frames and sleeps while none comes.
+    void announce_frame() {
+        const Window window = frame_window_;
+        if (display_ == nullptr || window == 0) return;
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = window;
+        expose.xexpose.count = 0;
+        XSendEvent(display_, window, False, NoEventMask, &expose);
+        XFlush(display_);
+    }
+
+    KeyboardState read_keyboard() {
         std::lock_guard guard(lock_);
         KeyboardState state;
         if (display_ == nullptr) return state;
@@ -55,7 +95,15 @@ public:
 private:
     std::mutex lock_;
     Display* display_;
+    std::atomic<Window> frame_window_{0};
 };
+
+// Without a display there is no state to read and no window to tell;
+// freeglut reports that.
+OwnConnection& own_connection() {
+    static OwnConnection connection;
+    return connection;
+}
 
 }  // namespace
 
@@ -84,10 +132,12 @@ DialogAnswer LinuxSystem::show_dialog(const DialogRequest& request,
     return show_error_dialog(request, abandon);
 }
 
-KeyboardState LinuxSystem::keyboard_state() {
-    // Without a display there is no state to read; freeglut reports that.
-    static KeyboardConnection connection;
-    return connection.read();
+KeyboardState LinuxSystem::keyboard_state() { return own_connection().read_keyboard(); }
+
+void LinuxSystem::frame_published() { own_connection().announce_frame(); }
+
+void LinuxSystem::set_frame_window(unsigned long window) {
+    own_connection().set_frame_window(window);
 }
 
 void LinuxSystem::park_thread() {

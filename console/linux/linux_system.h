@@ -5,7 +5,8 @@
 namespace console {
 
 // The game's System: the monotonic clock, the C library's calendar, real
-// sleeps, the Xlib error dialog, the X keyboard's state and _exit.
+// sleeps, the Xlib error dialog, the X keyboard's state, exposes that wake the
+// window for new frames, and _exit.
 class LinuxSystem : public System {
 public:
     std::int64_t monotonic_ms() override;
@@ -16,6 +17,10 @@ public:
     DialogAnswer show_dialog(const DialogRequest& request,
                              const std::atomic<bool>& abandon) override;
     KeyboardState keyboard_state() override;
+    void frame_published() override;
+    // The window that frame_published wakes: its X id once it exists, 0 once
+    // it is gone.
+    void set_frame_window(unsigned long window);
     [[noreturn]] void park_thread() override;
     [[noreturn]] void exit_process(int status) override;
 };

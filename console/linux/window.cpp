@@ -27,7 +27,6 @@ namespace {
 
 constexpr int first_window_width = 1024;
 constexpr int first_window_height = 552;
-constexpr unsigned int redisplay_period_ms = 8;
 // freeglut's own status when the window system cannot be set up.
 constexpr int exit_no_window_system = 1;
 
@@ -38,7 +37,7 @@ struct WindowState {
     // Displays still to draw although no new frame came: set by a resize.
     int forced_redraws = 0;
     bool window_created = false;
-    bool window_closed = false;
+    LinuxSystem* system = nullptr;
 };
 WindowState window_state;
 
@@ -85,6 +84,8 @@ void on_display() {
     mark_older_frames_consumed();
     // While paused the window keeps what it showed when the pause began.
     if (!c.life.paused) glutSwapBuffers();
+    // No timer comes back to draw again; only the next frame would.
+    if (window_state.forced_redraws > 0) glutPostRedisplay();
 }
 
 void on_reshape(int width, int height) {
@@ -96,19 +97,10 @@ void on_reshape(int width, int height) {
     window_state.forced_redraws = 2;
 }
 
-// A timer rather than an idle callback: between events the main thread then
-// sleeps in freeglut's select().
-void on_redisplay_timer(int) {
-    // The window may already be gone while freeglut winds down its loop.
-    if (window_state.window_closed) return;
-    glutPostRedisplay();
-    glutTimerFunc(redisplay_period_ms, on_redisplay_timer, 0);
-}
-
 // freeglut destroys the window right after this and leaves its main loop;
 // the frame thread's stop sequence ends the process.
 void on_close() {
-    window_state.window_closed = true;
+    window_state.system->set_frame_window(0);
     current().life.close_requested = true;
 }
 
@@ -273,7 +265,7 @@ void start_threads(Console& c, void (*program)()) {
     std::thread(run_frame_thread).detach();
 }
 
-void create_window(int argc, char** argv) {
+void create_window(LinuxSystem& system, int argc, char** argv) {
     glutInitErrorFunc(on_freeglut_error);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
@@ -287,10 +279,13 @@ void create_window(int argc, char** argv) {
     Display* display = glXGetCurrentDisplay();
     XkbSetDetectableAutoRepeat(display, True, nullptr);
     start_key_watcher(DisplayString(display), glXGetCurrentDrawable());
+    // No timer and no idle callback: between events the main thread sleeps in
+    // freeglut's select(), and each new frame arrives as an expose.
+    window_state.system = &system;
+    system.set_frame_window(glXGetCurrentDrawable());
 
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
-    glutTimerFunc(redisplay_period_ms, on_redisplay_timer, 0);
     glutCloseFunc(on_close);
     glutKeyboardFunc(on_key_down);
     glutKeyboardUpFunc(on_key_up);
@@ -315,7 +310,7 @@ void run_console(int argc, char** argv, void (*program)()) {
     make_startup_screen();
     start_threads(*console, program);
 
-    create_window(argc, argv);
+    create_window(*system, argc, argv);
     glutMainLoop();
 
     // The window is gone (freeglut has shut itself down, so no glut call may

@@ -29,6 +29,7 @@ public:
     console::DialogAnswer show_dialog(const console::DialogRequest& request,
                                       const std::atomic<bool>& abandon) override;
     console::KeyboardState keyboard_state() override;
+    void frame_published() override { ++frames_published_; }
     [[noreturn]] void park_thread() override;
     [[noreturn]] void exit_process(int status) override;
 
@@ -42,10 +43,12 @@ public:
     void script_answers(std::initializer_list<console::DialogAnswer> answers);
     std::vector<console::DialogRequest> dialogs_shown();
     std::int64_t total_slept_ms() const { return slept_ms_.load(); }
+    int frames_published() const { return frames_published_.load(); }
 
 private:
     std::atomic<std::int64_t> now_ms_{5'000'000};
     std::atomic<std::int64_t> slept_ms_{0};
+    std::atomic<int> frames_published_{0};
     std::atomic<std::int64_t> day_origin_ms_{5'000'000 - 12 * 3'600'000};  // noon at start
     std::atomic<bool> calendar_available_{true};
     std::mutex lock_;

@@ -188,6 +188,8 @@ TEST_F(FrameRingTest, BuildsOnlyWhenThePageOrItsColoursChange) {
     (*page().palette)[15] = 0xFF030201u;
     console::build_frame();
     EXPECT_EQ(newest(), 4) << "the page's last colour";
+    // The window sleeps until told: of each new frame, and of nothing else.
+    EXPECT_EQ(system.frames_published(), 4);
 }
 
 TEST_F(FrameRingTest, EveryPassHandsOverToManualPresentation) {
