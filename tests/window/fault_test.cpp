@@ -121,13 +121,17 @@ protected:
         return text.line(place_row) == place && text.line(clock_row).find(':') != std::string::npos;
     }
 
-    bool wait_for_turn(const std::string& place) {
-        const bool ready = wait_until(
+    bool showing_turn(const std::string& place, std::chrono::milliseconds deadline) {
+        return wait_until(
             [&] {
                 auto text = screen();
                 return text && turn_ready(*text, place);
             },
-            screen_deadline);
+            deadline);
+    }
+
+    bool wait_for_turn(const std::string& place) {
+        const bool ready = showing_turn(place, screen_deadline);
         EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
         return ready;
     }
@@ -416,8 +420,16 @@ TEST_F(GameFaults, AltLeftHeldByAFocusChangeDoesNotSwallowEnter) {
     key_up(display(), "Alt_L");
 
     place_and_focus(display(), window_);
-    tap_key(display(), "Return");
-    EXPECT_TRUE(wait_for_turn(second_place)) << "Enter did not end the entry";
+    // The console lets go of Alt when the focus leaves, or else at its next
+    // look at the keyboard (every 32 ms), which finds Alt up. A Return quicker
+    // than that may still count as Alt+Enter, as it would for a player that
+    // quick; with Alt stuck for good, no Return would ever end the entry.
+    bool entered = false;
+    for (int attempt = 0; attempt < 3 && !entered; ++attempt) {
+        tap_key(display(), "Return");
+        entered = showing_turn(second_place, 2s);
+    }
+    EXPECT_TRUE(entered) << "Enter did not end the entry";
     XDestroyWindow(display(), other);
 }
 
