@@ -121,16 +121,18 @@ std::int32_t ctrl_key_code(unsigned char c) {
     char keys[32] = {};
     XQueryKeymap(display, keys);
     switch (c) {
-    case key::backspace:
-        // Its character is 127, which the console codes as Delete.
-        return physical_key_down(display, keys, XK_BackSpace) ? key::del : 0;
-    case key::tab: return physical_key_down(display, keys, XK_Tab) ? key::tab : 0;
-    case key::enter:
-        return physical_key_down(display, keys, XK_Return) ||
-                       physical_key_down(display, keys, XK_KP_Enter)
-                   ? key::enter
-                   : 0;
-    default: return 0;
+        case key::backspace:
+            // Its character is 127, which the console codes as Delete.
+            return physical_key_down(display, keys, XK_BackSpace) ? key::del : 0;
+        case key::tab:
+            return physical_key_down(display, keys, XK_Tab) ? key::tab : 0;
+        case key::enter:
+            return physical_key_down(display, keys, XK_Return) ||
+                           physical_key_down(display, keys, XK_KP_Enter)
+                       ? key::enter
+                       : 0;
+        default:
+            return 0;
     }
 }
 
@@ -180,25 +182,44 @@ std::int32_t special_key_code(int glut_key) {
     if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10)
         return key::f1 + (glut_key - GLUT_KEY_F1) * 256;
     switch (glut_key) {
-    case GLUT_KEY_F11: return key::f11;
-    case GLUT_KEY_F12: return key::f12;
-    case GLUT_KEY_LEFT: return key::left;
-    case GLUT_KEY_UP: return key::up;
-    case GLUT_KEY_RIGHT: return key::right;
-    case GLUT_KEY_DOWN: return key::down;
-    case GLUT_KEY_PAGE_UP: return key::page_up;
-    case GLUT_KEY_PAGE_DOWN: return key::page_down;
-    case GLUT_KEY_HOME: return key::home;
-    case GLUT_KEY_END: return key::end;
-    case GLUT_KEY_INSERT: return key::insert;
-    case GLUT_KEY_DELETE: return key::del;  // the keypad's Delete
-    case GLUT_KEY_SHIFT_L: return key::shift_left;
-    case GLUT_KEY_SHIFT_R: return key::shift_right;
-    case GLUT_KEY_CTRL_L: return key::ctrl_left;
-    case GLUT_KEY_CTRL_R: return key::ctrl_right;
-    case GLUT_KEY_ALT_L: return key::alt_left;
-    case GLUT_KEY_ALT_R: return key::alt_right;
-    default: return 0;
+        case GLUT_KEY_F11:
+            return key::f11;
+        case GLUT_KEY_F12:
+            return key::f12;
+        case GLUT_KEY_LEFT:
+            return key::left;
+        case GLUT_KEY_UP:
+            return key::up;
+        case GLUT_KEY_RIGHT:
+            return key::right;
+        case GLUT_KEY_DOWN:
+            return key::down;
+        case GLUT_KEY_PAGE_UP:
+            return key::page_up;
+        case GLUT_KEY_PAGE_DOWN:
+            return key::page_down;
+        case GLUT_KEY_HOME:
+            return key::home;
+        case GLUT_KEY_END:
+            return key::end;
+        case GLUT_KEY_INSERT:
+            return key::insert;
+        case GLUT_KEY_DELETE:
+            return key::del;  // the keypad's Delete
+        case GLUT_KEY_SHIFT_L:
+            return key::shift_left;
+        case GLUT_KEY_SHIFT_R:
+            return key::shift_right;
+        case GLUT_KEY_CTRL_L:
+            return key::ctrl_left;
+        case GLUT_KEY_CTRL_R:
+            return key::ctrl_right;
+        case GLUT_KEY_ALT_L:
+            return key::alt_left;
+        case GLUT_KEY_ALT_R:
+            return key::alt_right;
+        default:
+            return 0;
     }
 }
 
@@ -248,8 +269,7 @@ void on_freeglut_error(const char* format, va_list arguments) {
 // The X server went away (or the connection broke): no window can come back,
 // so the game ends at once, whichever thread noticed.
 int on_x_connection_lost(Display*) {
-    std::fprintf(stderr, "%s: the connection to the X display was lost\n",
-                 program_name.c_str());
+    std::fprintf(stderr, "%s: the connection to the X display was lost\n", program_name.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(exit_failed);
@@ -293,11 +313,20 @@ void create_window(LinuxSystem& system, int argc, char** argv) {
     glutSpecialUpFunc(on_special_up);
 }
 
+// Mesa's software renderer splits every frame among threads of its own. For
+// one 640x480 frame 30 times a second, waking them and handing the frame over
+// costs more processor time than the drawing they share: the game then draws
+// on the main thread alone. A player's own setting stands; other drivers
+// ignore it.
+void draw_on_one_thread() { setenv("LP_NUM_THREADS", "0", 0); }
+
 }  // namespace
 
 void run_console(int argc, char** argv, void (*program)()) {
     if (argc > 0 && argv[0] != nullptr) program_name = argv[0];
+    // Before any thread runs: the environment is not safe to change later.
     adopt_display_option(argc, argv);
+    draw_on_one_thread();
     XInitThreads();
     XSetIOErrorHandler(on_x_connection_lost);
 
