@@ -14,7 +14,7 @@ struct ClockBase {
 struct Clock {
     std::int64_t start_ms = 0;  // monotonic reading at which elapsed_ms is 0
     ClockBase base;
-    double last_frame_ms = 0;   // limit_rate's schedule; 0: no frame yet
+    double last_frame_ms = 0;  // limit_rate's schedule; 0: no frame yet
 };
 
 std::int64_t elapsed_ms();

@@ -27,8 +27,8 @@ struct FrameSlot {
 struct FrameRing {
     static constexpr int slot_count = 64;
     std::array<FrameSlot, slot_count + 1> slots;  // numbered 1 to 64; 0 unused
-    std::atomic<int> newest{0};  // last finished frame; 0 until the first
-    std::atomic<int> oldest{0};  // oldest slot holding a buffer; 0 until the first
+    std::atomic<int> newest{0};                   // last finished frame; 0 until the first
+    std::atomic<int> oldest{0};                   // oldest slot holding a buffer; 0 until the first
 };
 
 // The page as of the last built frame; touched only by whoever builds.

@@ -60,7 +60,7 @@ struct TextScreen {
     ScreenPage* visible() { return page(visible_page); }
     ScreenPage* page(int number) {
         return number >= 0 && number < static_cast<int>(pages.size()) ? pages[number].get()
-                                                                       : nullptr;
+                                                                      : nullptr;
     }
 };
 

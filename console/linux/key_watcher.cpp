@@ -38,7 +38,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
 }
 
 constexpr std::array held_modifiers{key::shift_left, key::shift_right, key::ctrl_left,
-                                    key::ctrl_right, key::alt_left,   key::alt_right};
+                                    key::ctrl_right, key::alt_left,    key::alt_right};
 
 class KeyWatcher {
 public:
@@ -62,12 +62,17 @@ public:
 private:
     void handle(XEvent& event) {
         switch (event.type) {
-        case KeyPress: press(event.xkey); break;
-        case KeyRelease: release(event.xkey); break;
-        case FocusOut:
-            if (event.xfocus.detail != NotifyInferior) release_held_modifiers();
-            break;
-        default: break;
+            case KeyPress:
+                press(event.xkey);
+                break;
+            case KeyRelease:
+                release(event.xkey);
+                break;
+            case FocusOut:
+                if (event.xfocus.detail != NotifyInferior) release_held_modifiers();
+                break;
+            default:
+                break;
         }
     }
 
@@ -108,8 +113,9 @@ private:
 void start_key_watcher(const char* display_name, unsigned long window) {
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
-        std::fprintf(stderr, "key watcher: cannot open the display; Pause and Ctrl+Break "
-                             "will not work\n");
+        std::fprintf(stderr,
+                     "key watcher: cannot open the display; Pause and Ctrl+Break "
+                     "will not work\n");
         return;
     }
     watcher_display = display;

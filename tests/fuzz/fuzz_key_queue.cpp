@@ -18,12 +18,12 @@ namespace {
 std::int32_t code_from(std::uint8_t a, std::uint8_t b) {
     namespace key = console::key;
     static constexpr std::int32_t specials[] = {
-        key::f1,        key::f10,       key::f11,       key::f12,        key::up,
-        key::left,      key::right,     key::down,      key::home,       key::page_up,
-        key::end,       key::page_down, key::insert,    key::del,        key::shift_left,
-        key::shift_right, key::ctrl_left, key::ctrl_right, key::alt_left, key::alt_right,
-        key::num_lock,  key::caps_lock, key::pause,     key::ctrl_break, key::character_zero,
-        0x3C00,         0x7F00};
+        key::f1,          key::f10,       key::f11,        key::f12,        key::up,
+        key::left,        key::right,     key::down,       key::home,       key::page_up,
+        key::end,         key::page_down, key::insert,     key::del,        key::shift_left,
+        key::shift_right, key::ctrl_left, key::ctrl_right, key::alt_left,   key::alt_right,
+        key::num_lock,    key::caps_lock, key::pause,      key::ctrl_break, key::character_zero,
+        0x3C00,           0x7F00};
     if (a < 200) return b;
     return specials[b % std::size(specials)];
 }
@@ -93,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (console.life.paused != model.paused) std::abort();
         const console::KeyQueue& keys = console.keys;
-        const int characters = (keys.character_tail - keys.character_head +
-                                console::KeyQueue::character_slots) %
-                               console::KeyQueue::character_slots;
+        const int characters =
+            (keys.character_tail - keys.character_head + console::KeyQueue::character_slots) %
+            console::KeyQueue::character_slots;
         if (characters > 15) std::abort();
     }
     return 0;

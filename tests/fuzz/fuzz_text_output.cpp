@@ -3,8 +3,8 @@
 // operation the cursor is on the screen and every pixel is a palette index;
 // a text of plain characters moves the cursor exactly as a simple model of
 // wrapping and scrolling says.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -127,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 else
                     console::write_text(text, line_break);
                 if (plain(text) && (op % 7 == 1 || fits)) {
-                    Cursor want = model_write(before, page.window_bottom,
-                                              text.size(), line_break);
+                    Cursor want = model_write(before, page.window_bottom, text.size(), line_break);
                     if (page.row != want.row || page.column != want.column ||
                         page.line_break_pending != want.pending)
                         std::abort();

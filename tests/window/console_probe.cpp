@@ -108,8 +108,7 @@ void probe() {
         for (std::string text = poll_key(); !text.empty(); text = poll_key())
             characters.push_back(character_codes(text));
         check(5);
-        if (events.size() != known_events)
-            show_entries(events, events_first_row, events_last_row);
+        if (events.size() != known_events) show_entries(events, events_first_row, events_last_row);
         if (characters.size() != known_characters)
             show_entries(characters, characters_first_row, characters_last_row);
         const std::int64_t tick = elapsed_ms() / 100;

@@ -243,8 +243,10 @@ TEST_F(ConsoleWindow, KeysReachTheQueue) {
     for (const KeyCase& key_case : cases) {
         SCOPED_TRACE(key_case.name);
         for (const KeyStep& step : key_case.steps) {
-            if (step.stroke == down) key_down(display(), step.keysym);
-            else key_up(display(), step.keysym);
+            if (step.stroke == down)
+                key_down(display(), step.keysym);
+            else
+                key_up(display(), step.keysym);
             wait_for_event_count(++seen_events);
         }
         const std::size_t case_first = seen_events - key_case.steps.size();
@@ -258,8 +260,8 @@ TEST_F(ConsoleWindow, KeysReachTheQueue) {
         const std::vector<std::string>& expected = key_case.characters;
         auto new_characters = [&] {
             auto all = characters();
-            return std::vector(all.begin() + static_cast<long>(std::min(seen_characters, all.size())),
-                               all.end());
+            return std::vector(
+                all.begin() + static_cast<long>(std::min(seen_characters, all.size())), all.end());
         };
         if (!expected.empty()) {
             EXPECT_TRUE(wait_until([&] { return new_characters() == expected; }, key_deadline))
@@ -317,8 +319,8 @@ TEST_F(ConsoleWindow, LosingTheFocusReleasesHeldModifiers) {
     tap_key(display(), "Return");
     ASSERT_TRUE(wait_until([&] { return events().size() >= 4; }, key_deadline));
     EXPECT_EQ(events(), (std::vector<std::int32_t>{100308, -100308, 13, -13}));
-    EXPECT_TRUE(wait_until([&] { return characters() == std::vector<std::string>{"13"}; },
-                           key_deadline))
+    EXPECT_TRUE(
+        wait_until([&] { return characters() == std::vector<std::string>{"13"}; }, key_deadline))
         << "character entries: " << ::testing::PrintToString(characters());
 }
 
@@ -389,20 +391,22 @@ class CloseRequest : public ConsoleWindow, public ::testing::WithParamInterface<
 TEST_P(CloseRequest, EndsWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     switch (GetParam()) {
-    case CloseState::showing_screen: break;
-    case CloseState::paused:
-        tap_key(display(), "Pause");
-        ASSERT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline));
-        break;
-    case CloseState::key_held:
-        key_down(display(), "Shift_L");
-        ASSERT_TRUE(wait_until([&] { return !events().empty(); }, key_deadline));
-        break;
-    case CloseState::end_prompt:
-        tap_key(display(), "Escape");
-        ASSERT_TRUE(wait_until(
-            [&] { return screen_line(prompt_row) == "Press any key to continue"; }, key_deadline));
-        break;
+        case CloseState::showing_screen:
+            break;
+        case CloseState::paused:
+            tap_key(display(), "Pause");
+            ASSERT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline));
+            break;
+        case CloseState::key_held:
+            key_down(display(), "Shift_L");
+            ASSERT_TRUE(wait_until([&] { return !events().empty(); }, key_deadline));
+            break;
+        case CloseState::end_prompt:
+            tap_key(display(), "Escape");
+            ASSERT_TRUE(
+                wait_until([&] { return screen_line(prompt_row) == "Press any key to continue"; },
+                           key_deadline));
+            break;
     }
     send_close_request(display(), window_);
     EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
@@ -412,10 +416,14 @@ TEST_P(CloseRequest, EndsWithStatusZero) {
 
 std::string close_state_name(const ::testing::TestParamInfo<CloseState>& state) {
     switch (state.param) {
-    case CloseState::showing_screen: return "ShowingScreen";
-    case CloseState::paused: return "Paused";
-    case CloseState::key_held: return "KeyHeld";
-    case CloseState::end_prompt: return "EndPrompt";
+        case CloseState::showing_screen:
+            return "ShowingScreen";
+        case CloseState::paused:
+            return "Paused";
+        case CloseState::key_held:
+            return "KeyHeld";
+        case CloseState::end_prompt:
+            return "EndPrompt";
     }
     return "Unknown";
 }

@@ -26,7 +26,8 @@ std::optional<std::string> run(const std::string& command) {
     if (!pipe) return std::nullopt;
     std::string out;
     std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        out.append(buffer.data(), n);
     if (pclose(pipe.release()) != 0) return std::nullopt;
     return out;
 }
@@ -45,7 +46,8 @@ std::string describe(Display* display, Window window) {
     std::string text = "window " + std::to_string(width) + "x" + std::to_string(height) +
                        ", screenshot " + save_screenshot(pixels, width, height, "package-failure");
     if (width == 640 && height == 480)
-        for (const std::string& line : testing_support::read_bgra_screen(pixels, width, height).lines())
+        for (const std::string& line :
+             testing_support::read_bgra_screen(pixels, width, height).lines())
             text += "\n| " + line;
     return text;
 }
@@ -103,7 +105,8 @@ TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
             return text && text->line(22) == ">" && text->line(2).find(':') != std::string::npos;
         },
         20s))
-        << "the first turn did not show\n" << describe(x.display(), window);
+        << "the first turn did not show\n"
+        << describe(x.display(), window);
     int width = 0, height = 0;
     auto pixels = read_pixels(x.display(), window, width, height);
     std::cerr << "screenshot: " << save_screenshot(pixels, width, height, "screenshot") << "\n";

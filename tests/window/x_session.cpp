@@ -375,7 +375,8 @@ void put_chunk(std::ofstream& out, const char* kind, const std::string& data) {
     chunk += kind;
     chunk += data;
     const auto* checked = reinterpret_cast<const Bytef*>(chunk.data() + 4);
-    put_be32(chunk, static_cast<std::uint32_t>(crc32(0, checked, static_cast<uInt>(chunk.size() - 4))));
+    put_be32(chunk,
+             static_cast<std::uint32_t>(crc32(0, checked, static_cast<uInt>(chunk.size() - 4))));
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
