@@ -36,6 +36,11 @@ struct WindowState {
     int client_height = 0;
     // Displays still to draw although no new frame came: set by a resize.
     int forced_redraws = 0;
+    // The texture the frames are drawn from, and its size in texels: powers
+    // of two, as OpenGL 1.1 wants, no smaller than the frame.
+    GLuint texture = 0;
+    int texture_width = 0;
+    int texture_height = 0;
     bool window_created = false;
     LinuxSystem* system = nullptr;
 };
@@ -43,10 +48,36 @@ WindowState window_state;
 
 std::string program_name = "one-shot-before-dawn";
 
+int power_of_two_at_least(int size) {
+    int power = 1;
+    while (power < size) power *= 2;
+    return power;
+}
+
+// glDrawPixels would make software GL allocate, fill and free a texture of
+// the frame's size for every frame; one texture kept for the whole run and
+// refilled in place costs no allocation at all.
+void load_texture(const FrameSlot& slot) {
+    if (window_state.texture == 0) glGenTextures(1, &window_state.texture);
+    glBindTexture(GL_TEXTURE_2D, window_state.texture);
+    if (slot.width > window_state.texture_width || slot.height > window_state.texture_height) {
+        window_state.texture_width = power_of_two_at_least(slot.width);
+        window_state.texture_height = power_of_two_at_least(slot.height);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, window_state.texture_width,
+                     window_state.texture_height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    slot.pixels.get());
+}
+
+// One to one and unfiltered: a rectangle of the frame's size in pixels at
+// the top-left corner, textured with the frame; nearest sampling at each
+// pixel's centre hits the pixel's own texel exactly.
 void draw_frame(const FrameSlot& slot) {
     const int w = window_state.client_width;
     const int h = window_state.client_height;
-    glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_COLOR_MATERIAL);
@@ -59,9 +90,21 @@ void draw_frame(const FrameSlot& slot) {
     glOrtho(0, w, h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glRasterPos2i(0, 0);
-    glPixelZoom(1.0f, -1.0f);
-    glDrawPixels(slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE, slot.pixels.get());
+    load_texture(slot);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const auto right = static_cast<GLfloat>(slot.width) / window_state.texture_width;
+    const auto bottom = static_cast<GLfloat>(slot.height) / window_state.texture_height;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2i(0, 0);
+    glTexCoord2f(right, 0);
+    glVertex2i(slot.width, 0);
+    glTexCoord2f(right, bottom);
+    glVertex2i(slot.width, slot.height);
+    glTexCoord2f(0, bottom);
+    glVertex2i(0, slot.height);
+    glEnd();
 }
 
 void on_display() {
