@@ -128,8 +128,56 @@ __attribute__((target("ssse3"))) void convert_sixteen_colours_ssse3(const std::u
     for (; i < count; ++i) out[i] = colours[in[i] & (sixteen_colours - 1)];
 }
 
+// The same, thirty-two pixels at a time. The shuffles and interleaves work
+// within each 128-bit half, so the halves of the four results are put back
+// in pixel order before they are stored.
+__attribute__((target("avx2"))) void convert_sixteen_colours_avx2(const std::uint8_t* in,
+                                                                  const std::uint32_t* colours,
+                                                                  std::uint32_t* out,
+                                                                  std::size_t count) {
+    alignas(16) std::uint8_t channels[4][sixteen_colours];
+    for (std::size_t i = 0; i < sixteen_colours; ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            channels[channel][i] = static_cast<std::uint8_t>(colours[i] >> (8 * channel));
+    // Both halves hold the whole table: each half looks up its own pixels.
+    __m256i tables[4];
+    for (int channel = 0; channel < 4; ++channel)
+        tables[channel] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(channels[channel])));
+    const __m256i blue = tables[0], green = tables[1], red = tables[2], alpha = tables[3];
+    const __m256i index_mask = _mm256_set1_epi8(static_cast<char>(sixteen_colours - 1));
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i index = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), index_mask);
+        const __m256i b = _mm256_shuffle_epi8(blue, index);
+        const __m256i g = _mm256_shuffle_epi8(green, index);
+        const __m256i r = _mm256_shuffle_epi8(red, index);
+        const __m256i a = _mm256_shuffle_epi8(alpha, index);
+        // Each half: pixels 0-7 and 16-23 in the low results, 8-15 and 24-31
+        // in the high ones.
+        const __m256i bg_low = _mm256_unpacklo_epi8(b, g), bg_high = _mm256_unpackhi_epi8(b, g);
+        const __m256i ra_low = _mm256_unpacklo_epi8(r, a), ra_high = _mm256_unpackhi_epi8(r, a);
+        const __m256i words_0 = _mm256_unpacklo_epi16(bg_low, ra_low);    // 0-3, 16-19
+        const __m256i words_1 = _mm256_unpackhi_epi16(bg_low, ra_low);    // 4-7, 20-23
+        const __m256i words_2 = _mm256_unpacklo_epi16(bg_high, ra_high);  // 8-11, 24-27
+        const __m256i words_3 = _mm256_unpackhi_epi16(bg_high, ra_high);  // 12-15, 28-31
+        auto* words = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(words, _mm256_permute2x128_si256(words_0, words_1, 0x20));
+        _mm256_storeu_si256(words + 1, _mm256_permute2x128_si256(words_2, words_3, 0x20));
+        _mm256_storeu_si256(words + 2, _mm256_permute2x128_si256(words_0, words_1, 0x31));
+        _mm256_storeu_si256(words + 3, _mm256_permute2x128_si256(words_2, words_3, 0x31));
+    }
+    convert_sixteen_colours_ssse3(in + i, colours, out + i, count - i);
+}
+
 bool has_ssse3() {
     static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    return supported;
+}
+
+bool has_avx2() {
+    static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return supported;
 }
 #endif
@@ -141,6 +189,10 @@ void convert(const FrameShadow& shadow, std::size_t colour_count, std::uint32_t*
     const std::uint32_t* colours = shadow.palette.data();
     const std::size_t count = shadow.pixels.size();
 #ifdef CONSOLE_FRAME_SHUFFLE
+    if (colour_count == sixteen_colours && has_avx2()) {
+        convert_sixteen_colours_avx2(in, colours, out, count);
+        return;
+    }
     if (colour_count == sixteen_colours && has_ssse3()) {
         convert_sixteen_colours_ssse3(in, colours, out, count);
         return;

@@ -104,9 +104,9 @@ TEST_F(FrameRingTest, FrameHoldsEveryPixelAsBgraWordsOfItsPaletteEntry) {
         int height;
         std::uint8_t bits_per_pixel;
     };
-    // The game's screen, a size that is no multiple of 16 pixels, and a
-    // 256-colour page.
-    for (const Case& c : {Case{640, 480, 4}, Case{23, 7, 4}, Case{23, 7, 8}}) {
+    // The game's screen, sizes that are no multiple of 16 pixels (fifty
+    // pixels go 32, 16 and 2 at a time), and a 256-colour page.
+    for (const Case& c : {Case{640, 480, 4}, Case{23, 7, 4}, Case{25, 2, 4}, Case{23, 7, 8}}) {
         SCOPED_TRACE(testing::Message()
                      << c.width << "x" << c.height << " " << int{c.bits_per_pixel} << " bits");
         ScreenPage& page = show_new_page(c.width, c.height, c.bits_per_pixel);
