@@ -18,7 +18,7 @@ namespace console {
 namespace {
 
 std::atomic<Display*> own_display{nullptr};
-XErrorHandler previous_error_handler = nullptr;
+std::atomic<XErrorHandler> previous_error_handler{nullptr};
 
 // Xlib's error handler is one for the whole process. A frame may be announced
 // to a window that is just being destroyed; that error is only logged, where
@@ -30,7 +30,8 @@ int on_x_error(Display* display, XErrorEvent* error) {
         std::fprintf(stderr, "keyboard state: X error ignored: %s\n", text);
         return 0;
     }
-    return previous_error_handler ? previous_error_handler(display, error) : 0;
+    const XErrorHandler previous = previous_error_handler.load();
+    return previous ? previous(display, error) : 0;
 }
 
 // The keyboard's state is asked for at start-up on the main thread and then
