@@ -17,6 +17,7 @@
 
 #include "console/system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/window/failure_report.h"
 #include "tests/window/x_session.h"
 
 namespace window_testing {
@@ -117,19 +118,7 @@ protected:
                      const std::vector<std::int32_t>& expected_events);
 
     void TearDown() override {
-        if (!HasFailure()) return;
-        if (probe_) std::cerr << "probe output:\n" << probe_->output();
-        if (window_ == 0 || display() == nullptr) return;
-        int width = 0, height = 0;
-        auto pixels = read_pixels(display(), window_, width, height);
-        if (pixels.empty()) return;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::cerr << "screenshot: " << save_screenshot(pixels, width, height, name) << "\n";
-        if (width == screen_width && height == screen_height) {
-            auto text = testing_support::read_bgra_screen(pixels, width, height);
-            for (const std::string& line : text.lines()) std::cerr << "| " << line << "\n";
-        }
+        if (HasFailure()) report_failure(display(), window_, probe_.get(), "probe");
     }
 
     XServer x_;

@@ -25,6 +25,7 @@
 
 #include "console/system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/window/failure_report.h"
 #include "tests/window/x_session.h"
 
 namespace window_testing {
@@ -165,19 +166,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!HasFailure()) return;
-        if (program_) std::cerr << "program output:\n" << program_->output();
-        if (window_ == 0 || display() == nullptr) return;
-        int width = 0, height = 0;
-        auto pixels = read_pixels(display(), window_, width, height);
-        if (pixels.empty()) return;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::cerr << "screenshot: " << save_screenshot(pixels, width, height, name) << "\n";
-        if (width == screen_width && height == screen_height) {
-            auto text = testing_support::read_bgra_screen(pixels, width, height);
-            for (const std::string& line : text.lines()) std::cerr << "| " << line << "\n";
-        }
+        if (HasFailure()) report_failure(display(), window_, program_.get(), "program");
     }
 
     XServer x_;

@@ -12,6 +12,7 @@
 
 #include "console/system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/window/failure_report.h"
 #include "tests/window/x_session.h"
 
 namespace window_testing {
@@ -106,19 +107,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!HasFailure()) return;
-        if (game_) std::cerr << "game output:\n" << game_->output();
-        if (window_ == 0 || display() == nullptr) return;
-        int width = 0, height = 0;
-        auto pixels = read_pixels(display(), window_, width, height);
-        if (pixels.empty()) return;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::cerr << "screenshot: " << save_screenshot(pixels, width, height, name) << "\n";
-        if (width == screen_width && height == screen_height) {
-            auto text = testing_support::read_bgra_screen(pixels, width, height);
-            for (const std::string& line : text.lines()) std::cerr << "| " << line << "\n";
-        }
+        if (HasFailure()) report_failure(display(), window_, game_.get(), "game");
     }
 
     XServer x_;
