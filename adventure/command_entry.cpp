@@ -5,12 +5,8 @@
 
 #include "adventure/statement.h"
 #include "adventure/text_lines.h"
-#include "console/clock.h"
-#include "console/end_program.h"
-#include "console/frame_ring.h"
 #include "console/key_queue.h"
-#include "console/number_format.h"
-#include "console/text_screen.h"
+#include "console/operations.h"
 
 namespace adventure {
 

@@ -8,9 +8,7 @@
 #include "adventure/opening_screens.h"
 #include "adventure/park_map.h"
 #include "adventure/statement.h"
-#include "console/end_program.h"
-#include "console/key_queue.h"
-#include "console/text_screen.h"
+#include "console/operations.h"
 
 namespace adventure {
 

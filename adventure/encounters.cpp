@@ -5,8 +5,7 @@
 #include "adventure/opening_screens.h"
 #include "adventure/statement.h"
 #include "adventure/text_lines.h"
-#include "console/end_program.h"
-#include "console/text_screen.h"
+#include "console/operations.h"
 
 namespace adventure {
 

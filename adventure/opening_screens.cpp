@@ -5,8 +5,7 @@
 #include "adventure/park_map.h"
 #include "adventure/statement.h"
 #include "adventure/text_lines.h"
-#include "console/key_queue.h"
-#include "console/text_screen.h"
+#include "console/operations.h"
 
 namespace adventure {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/error_report.h"
+#include "console/operations.h"
 
 namespace adventure {
 

@@ -6,7 +6,7 @@
 #include "adventure/opening_screens.h"
 #include "adventure/park_map.h"
 #include "adventure/statement.h"
-#include "console/clock.h"
+#include "console/operations.h"
 #include "console/text_screen.h"
 
 namespace adventure {

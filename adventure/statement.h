@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "console/console.h"
-#include "console/error_report.h"
+#include "console/operations.h"
 
 namespace adventure {
 

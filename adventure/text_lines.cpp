@@ -1,7 +1,7 @@
 #include "adventure/text_lines.h"
 
 #include "adventure/statement.h"
-#include "console/text_screen.h"
+#include "console/operations.h"
 
 namespace adventure {
 

@@ -17,6 +17,7 @@
 #include "bench/budget_table.h"
 #include "console/console.h"
 #include "console/linux/linux_system.h"
+#include "console/operations.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ constexpr double limiter_rate = 30;
 constexpr double limiter_tolerance = 0.3;
 constexpr double frame_budget_ms = 1000.0 / 30;
 
-console::ScreenPage& visible_page() { return *console::current().screen.visible(); }
+// Never destroyed: the console is the program's whole life, as in the game.
+console::Console* game_console = nullptr;
+
+console::ScreenPage& visible_page() { return *game_console->screen.visible(); }
 
 std::size_t page_bytes() { return visible_page().pixels.size(); }
 
@@ -46,10 +50,10 @@ void build_changed_frame(benchmark::State& state) {
         // The last pixel: the comparison reads the whole page before it finds
         // the change, then the page is copied and converted.
         page.pixels.back() ^= 1;
-        console::build_frame();
+        game_console->builder.build_frame();
         // What the window does with each frame it draws; without it the ring
         // fills and the builder stops.
-        console::mark_older_frames_consumed();
+        console::mark_older_frames_consumed(game_console->frames);
     }
 }
 
@@ -65,11 +69,11 @@ void copy_frame(benchmark::State& state) {
 }
 
 void check_unchanged_page(benchmark::State& state) {
-    console::build_frame();
-    console::mark_older_frames_consumed();
-    const int newest = console::current().frames.newest;
-    for (auto _ : state) console::build_frame();
-    if (console::current().frames.newest != newest) state.SkipWithError("a frame was built");
+    game_console->builder.build_frame();
+    console::mark_older_frames_consumed(game_console->frames);
+    const int newest = game_console->frames.newest;
+    for (auto _ : state) game_console->builder.build_frame();
+    if (game_console->frames.newest != newest) state.SkipWithError("a frame was built");
 }
 
 void compare_page(benchmark::State& state) {
@@ -87,9 +91,9 @@ void fill_event_ring() {
     for (int i = 0; i < console::KeyQueue::event_slots - 1; ++i) {
         const std::int32_t letter = 'a' + i / 2 % 26;
         if (i % 2 == 0)
-            console::key_pressed(letter);
+            game_console->keys.key_pressed(letter);
         else
-            console::key_released(letter);
+            game_console->keys.key_released(letter);
     }
 }
 
@@ -170,10 +174,9 @@ void print_rows(const std::map<std::string, double>& median_s) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Never destroyed: the console is the program's whole life, as in the game.
     auto* system = new console::LinuxSystem;
-    new console::Console(*system);
-    console::make_startup_screen();
+    game_console = new console::Console(*system);
+    game_console->screen.make_startup_screen();
     console::set_screen_mode(console::graphics_mode);
     paint_page();
 

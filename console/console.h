@@ -3,6 +3,7 @@
 #include "console/clock.h"
 #include "console/error_report.h"
 #include "console/frame_ring.h"
+#include "console/frame_thread.h"
 #include "console/key_queue.h"
 #include "console/lifecycle.h"
 #include "console/system.h"
@@ -11,28 +12,29 @@
 namespace console {
 
 // Every object of the console, one instance each, created at start-up and
-// kept until the process exits. Tests make a fresh one for each case.
+// kept until the process exits, each given the neighbours it works with.
+// Tests make a fresh one for each case.
 struct Console {
     explicit Console(System& system);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
     ~Console();
 
+    FrameThreadParts frame_thread_parts() { return {life, system, builder, keys}; }
+
     System& system;
     Lifecycle life;
-    PendingError error;
-    TextScreen screen;
-    KeyQueue keys;
-    Clock clock;
+    PendingError error{life, system};
+    TextScreen screen{life, error, system};
+    KeyQueue keys{life, error, system};
+    Clock clock{system, error};
     FrameRing frames;
-    FrameShadow shadow;
+    FrameBuilder builder{screen, frames, life, system};
 };
 
-// The console the operations work on. There is exactly one at a time: the
-// constructor installs it and the destructor removes it.
+// The console the game's operations (operations.h) work on. There is exactly
+// one at a time: the constructor installs it and the destructor removes it.
+// Without one this ends the process with a message.
 Console& current();
-
-// True when the program thread must look at statement_check.
-inline bool attention() { return current().life.attention.load(std::memory_order_relaxed); }
 
 }  // namespace console

@@ -7,7 +7,8 @@
 #include <new>
 #include <optional>
 
-#include "console/console.h"
+#include "console/lifecycle.h"
+#include "console/system.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -35,13 +36,6 @@ bool among_newest(int slot, int newest) {
 
 // A screen-mode change waits for the builder to step aside before it frees
 // the pages; the copy in the shadow then belongs to a page that is going.
-void answer_mode_change(Console& c) {
-    ModeChange expected = ModeChange::requested;
-    if (!c.screen.mode_change_state.compare_exchange_strong(expected, ModeChange::builder_paused))
-        return;
-    c.shadow.shadow_valid = false;
-    c.system.yield();
-}
 
 void free_consumed_slots(FrameRing& ring) {
     int oldest = ring.oldest;
@@ -69,10 +63,9 @@ struct TakenPage {
 // what the shadow already holds. The writers hold the page lock while they
 // draw, so the copy is one moment of the page. Nothing when there is no
 // page or nothing new to build.
-std::optional<TakenPage> take_changed_page(Console& c) {
-    FrameShadow& shadow = c.shadow;
-    std::lock_guard guard(c.screen.page_lock);
-    const ScreenPage* page = c.screen.visible();
+std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shadow) {
+    std::lock_guard guard(screen.page_lock);
+    const ScreenPage* page = screen.visible();
     if (page == nullptr || !page->palette) return std::nullopt;
     const std::size_t pixel_count = std::size_t{page->width} * page->height;
     const std::size_t colour_count =
@@ -216,18 +209,30 @@ std::unique_ptr<std::uint32_t[]> frame_buffer(FrameRing& ring, std::int32_t byte
         new (std::nothrow) std::uint32_t[static_cast<std::size_t>(byte_size) / 4]);
 }
 
+}  // namespace
+
+// A screen-mode change waits for the builder to step aside before it frees
+// the pages; the copy in the shadow then belongs to a page that is going.
+void FrameBuilder::answer_mode_change() {
+    ModeChange expected = ModeChange::requested;
+    if (!screen_.mode_change_state.compare_exchange_strong(expected, ModeChange::builder_paused))
+        return;
+    shadow_.shadow_valid = false;
+    system_.yield();
+}
+
 // Returns false only when the ring is full: then the frame waits, and so
 // does a hand-over to manual presentation.
-bool build_from_visible_page(Console& c) {
-    FrameRing& ring = c.frames;
+bool FrameBuilder::build_from_visible_page() {
+    FrameRing& ring = ring_;
     free_consumed_slots(ring);
     if (ring_full(ring)) return false;
-    const std::optional<TakenPage> page = take_changed_page(c);
+    const std::optional<TakenPage> page = take_changed_page(screen_, shadow_);
     if (!page) return true;
 
     const int next = slot_after(ring.newest);
     FrameSlot& slot = ring.slots[next];
-    if (slot.pixels) c.system.exit_process(exit_failed);  // the ring has lost track of a buffer
+    if (slot.pixels) system_.exit_process(exit_failed);  // the ring has lost track of a buffer
     slot.width = page->width;
     slot.height = page->height;
     slot.byte_size = static_cast<std::int32_t>(sizeof(std::uint32_t)) * page->width * page->height;
@@ -237,30 +242,26 @@ bool build_from_visible_page(Console& c) {
     if (!slot.pixels) {
         // No memory for a frame now: keep showing the last one and try again
         // on the next pass.
-        c.shadow.shadow_valid = false;
+        shadow_.shadow_valid = false;
         return true;
     }
-    convert(c.shadow, page->colour_count, slot.pixels.get());
-    c.shadow.shadow_valid = true;
+    convert(shadow_, page->colour_count, slot.pixels.get());
+    shadow_.shadow_valid = true;
     ring.newest.store(next, std::memory_order_release);
     if (ring.oldest == 0) ring.oldest = next;
-    c.system.frame_published();
+    system_.frame_published();
     return true;
 }
 
-}  // namespace
-
-void build_frame() {
-    Console& c = current();
-    answer_mode_change(c);
-    if (c.screen.mode_change_state == ModeChange::idle && !build_from_visible_page(c)) return;
-    answer_mode_change(c);
+void FrameBuilder::build_frame() {
+    answer_mode_change();
+    if (screen_.mode_change_state == ModeChange::idle && !build_from_visible_page()) return;
+    answer_mode_change();
     DisplayMode expected = DisplayMode::switching;
-    c.life.display_mode.compare_exchange_strong(expected, DisplayMode::manual);
+    life_.display_mode.compare_exchange_strong(expected, DisplayMode::manual);
 }
 
-void mark_older_frames_consumed() {
-    FrameRing& ring = current().frames;
+void mark_older_frames_consumed(FrameRing& ring) {
     const int oldest = ring.oldest;
     if (oldest == 0) return;
     const int newest = ring.newest.load(std::memory_order_acquire);
@@ -268,19 +269,18 @@ void mark_older_frames_consumed() {
         ring.slots[slot].consumed = true;
 }
 
-void present_screen() {
-    Console& c = current();
-    if (c.life.display_mode == DisplayMode::manual) {
+void FrameBuilder::present_screen() {
+    if (life_.display_mode == DisplayMode::manual) {
         build_frame();
         return;
     }
-    c.life.display_mode = DisplayMode::switching;
-    while (c.life.display_mode != DisplayMode::manual) {
-        if (c.life.exiting) park_program();
-        c.system.sleep_ms(1);
+    life_.display_mode = DisplayMode::switching;
+    while (life_.display_mode != DisplayMode::manual) {
+        if (life_.exiting) park_program(life_, system_);
+        system_.sleep_ms(1);
     }
 }
 
-void auto_present() { current().life.display_mode = DisplayMode::automatic; }
+void FrameBuilder::auto_present() { life_.display_mode = DisplayMode::automatic; }
 
 }  // namespace console

@@ -39,10 +39,37 @@ struct FrameShadow {
     bool shadow_valid = false;
 };
 
-void build_frame();
+struct Lifecycle;
+class System;
+
+// Builds frames of the visible page into the ring: the frame thread while
+// presentation is automatic, the program thread through present_screen while
+// it is manual. The lifecycle's display mode says which; the system is told
+// of every new frame.
+class FrameBuilder {
+public:
+    FrameBuilder(TextScreen& screen, FrameRing& ring, Lifecycle& life, System& system)
+        : screen_(screen), ring_(ring), life_(life), system_(system) {}
+
+    void build_frame();
+    // Program thread: builds a frame now, taking presentation over from the
+    // frame thread first if need be.
+    void present_screen();
+    // Program thread: hands presentation back to the frame thread.
+    void auto_present();
+
+private:
+    void answer_mode_change();
+    bool build_from_visible_page();
+
+    TextScreen& screen_;
+    FrameRing& ring_;
+    Lifecycle& life_;
+    System& system_;
+    FrameShadow shadow_;
+};
+
 // Main thread: marks every slot from `oldest` up to, not including, `newest` consumed.
-void mark_older_frames_consumed();
-void present_screen();
-void auto_present();
+void mark_older_frames_consumed(FrameRing& ring);
 
 }  // namespace console

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
-#include "console/console.h"
+#include "console/frame_ring.h"
+#include "console/key_queue.h"
+#include "console/lifecycle.h"
+#include "console/system.h"
 
 namespace console {
 
@@ -11,34 +14,33 @@ constexpr int park_poll_ms = 16;
 constexpr int pass_ms = 16;
 }  // namespace
 
-void run_frame_thread() {
-    Console& c = current();
+void run_frame_thread(FrameThreadParts parts) {
+    Lifecycle& life = parts.life;
     bool odd = false;
     for (;;) {
-        if (c.life.close_requested) run_stop_sequence();
-        // One sleep a pass: the sleeps end within a fraction of a millisecond
-        // of their time, and every wake-up costs more processor time than an
+        if (life.close_requested) run_stop_sequence(parts);
+        // One sleep a pass: every wake-up costs more processor time than an
         // idle pass's work.
-        c.system.sleep_ms(pass_ms);
-        if (c.life.stop_requested) run_stop_sequence();
+        parts.system.sleep_ms(pass_ms);
+        if (life.stop_requested) run_stop_sequence(parts);
         odd = !odd;
         if (odd) {
             // Only the program thread moves presentation out of manual, so
             // once this sees it not manual the builder is this thread's.
-            if (c.life.display_mode != DisplayMode::manual) build_frame();
+            if (life.display_mode != DisplayMode::manual) parts.builder.build_frame();
         } else {
-            sync_lock_keys();
+            parts.keys.sync_lock_keys();
         }
     }
 }
 
-void run_stop_sequence() {
-    Console& c = current();
-    c.life.exiting = true;
-    c.life.attention = true;
-    wake_key_waiters();
-    while (!c.life.program_parked) c.system.sleep_ms(park_poll_ms);
-    c.system.exit_process(c.life.stopped_by_error ? exit_failed : exit_orderly);
+void run_stop_sequence(FrameThreadParts parts) {
+    Lifecycle& life = parts.life;
+    life.exiting = true;
+    life.attention = true;
+    parts.keys.wake_key_waiters();
+    while (!life.program_parked) parts.system.sleep_ms(park_poll_ms);
+    parts.system.exit_process(life.stopped_by_error ? exit_failed : exit_orderly);
     std::abort();  // the compiler cannot see through the virtual call
 }
 

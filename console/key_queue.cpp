@@ -6,8 +6,10 @@
 #include <optional>
 #include <utility>
 
-#include "console/console.h"
+#include "console/error_report.h"
 #include "console/key_table.h"
+#include "console/lifecycle.h"
+#include "console/system.h"
 
 namespace console {
 
@@ -16,6 +18,15 @@ namespace {
 // The longest yield of poll_key. A key or a stop ends it at once; this only
 // bounds the wait for a flag that nobody signals.
 constexpr std::chrono::milliseconds longest_key_wait{50};
+constexpr std::int64_t key_wait_poll_ms = 9;
+
+// Ctrl+A to Ctrl+Z arrive as the control codes 1 to 26; the letter is the
+// code plus the offset of the row before 'A' or 'a'.
+constexpr int first_control_letter = 1, last_control_letter = 26;
+constexpr int capital_letter_offset = 'A' - 1;  // 64
+constexpr int small_letter_offset = 'a' - 1;    // 96
+constexpr int character_line_feed = 10;         // Ctrl+Enter
+constexpr int character_delete = 127;           // the Delete key's character
 
 bool any_held(const KeyQueue& queue, std::int32_t left, std::int32_t right) {
     return queue.held_keys.contains(left) || queue.held_keys.contains(right);
@@ -95,20 +106,11 @@ bool held_in(const KeyboardState& state, std::int32_t code) {
     return false;
 }
 
-void sync_toggle(std::int32_t code, bool on) {
-    if (on == key_held(code)) return;
-    if (on)
-        key_pressed(code);
-    else
-        key_released(code);
-}
-
 }  // namespace
 
-void key_pressed(std::int32_t code) {
-    Console& console = current();
-    KeyQueue& queue = console.keys;
-    Lifecycle& life = console.life;
+void KeyQueue::key_pressed(std::int32_t code) {
+    KeyQueue& queue = *this;
+    Lifecycle& life = life_;
     {
         std::lock_guard guard(queue.lock);
         queue.held_keys.insert(code);
@@ -133,34 +135,40 @@ void key_pressed(std::int32_t code) {
     queue.key_arrived.notify_all();
 }
 
-void key_released(std::int32_t code) {
-    KeyQueue& queue = current().keys;
+void KeyQueue::key_released(std::int32_t code) {
+    KeyQueue& queue = *this;
     std::lock_guard guard(queue.lock);
     release_held(queue, code);
     add_event(queue, -code);
 }
 
-bool key_held(std::int32_t code) {
-    KeyQueue& queue = current().keys;
-    std::lock_guard guard(queue.lock);
-    return queue.held_keys.contains(code);
+bool KeyQueue::key_held(std::int32_t code) {
+    std::lock_guard guard(lock);
+    return held_keys.contains(code);
 }
 
 std::int32_t key_code_for_character(int c, bool ctrl, bool shift) {
     if (ctrl) {
-        if (c == 10)
+        if (c == character_line_feed)
             c = key::enter;
-        else if (c >= 1 && c <= 26)
-            c += shift ? 64 : 96;
+        else if (c >= first_control_letter && c <= last_control_letter)
+            c += shift ? capital_letter_offset : small_letter_offset;
     }
-    if (c == 127) return key::del;
+    if (c == character_delete) return key::del;
     if (c == 0) return key::character_zero;
     return c;
 }
 
-void sync_lock_keys() {
-    Console& console = current();
-    const KeyboardState state = console.system.keyboard_state();
+void KeyQueue::sync_toggle(std::int32_t code, bool on) {
+    if (on == key_held(code)) return;
+    if (on)
+        key_pressed(code);
+    else
+        key_released(code);
+}
+
+void KeyQueue::sync_lock_keys() {
+    const KeyboardState state = system_.keyboard_state();
     // A modifier let go while another window had the focus (Alt+Tab) never
     // sends its release here; left held, Alt would swallow Enter for good.
     // Released before the locks, so that a stale Ctrl cannot turn Num Lock
@@ -171,29 +179,26 @@ void sync_lock_keys() {
     std::optional<KeyboardState> recheck;
     for (const auto& [code, down] : modifier_keys(state)) {
         if (down || !key_held(code)) continue;
-        if (!recheck) recheck = console.system.keyboard_state();
+        if (!recheck) recheck = system_.keyboard_state();
         if (!held_in(*recheck, code)) key_released(code);
     }
     sync_toggle(key::caps_lock, state.caps_lock);
     sync_toggle(key::num_lock, state.num_lock);
-    std::lock_guard guard(console.keys.lock);
+    std::lock_guard guard(lock);
     if (state.scroll_lock)
-        console.keys.held_keys.insert(key::scroll_lock);
+        held_keys.insert(key::scroll_lock);
     else
-        console.keys.held_keys.erase(key::scroll_lock);
+        held_keys.erase(key::scroll_lock);
 }
 
-std::string poll_key() {
-    if (error_pending()) return {};
-    Console& console = current();
-    KeyQueue& queue = console.keys;
-    const Lifecycle& life = console.life;
+std::string KeyQueue::poll_key() {
+    if (error_.pending()) return {};
+    KeyQueue& queue = *this;
+    const Lifecycle& life = life_;
     std::unique_lock guard(queue.lock);
     // The yield: the game's key waits poll in a tight loop, so sleep until a
-    // key arrives or the program is stopping instead of spinning. Waking on a
-    // short timeout instead (every millisecond, say) costs more processor
-    // time while nobody types than the game may spend. A pause does not end
-    // it: the wait holds the thread as well as the pause would, and the end
+    // key arrives or the program is stopping instead of spinning. A pause
+    // does not end it: the wait holds the thread as well as the pause would, and the end
     // prompt's loop, which has no statement boundary, would spin while paused.
     // A caller that is draining keys is not waiting for anything and must
     // not pay it, least of all at the end, when a key pressed during the wait
@@ -208,15 +213,14 @@ std::string poll_key() {
     return take_key_text(queue);
 }
 
-std::string take_queued_key() {
-    if (error_pending()) return {};
-    KeyQueue& queue = current().keys;
-    std::lock_guard guard(queue.lock);
-    return take_key_text(queue);
+std::string KeyQueue::take_queued_key() {
+    if (error_.pending()) return {};
+    std::lock_guard guard(lock);
+    return take_key_text(*this);
 }
 
-std::int32_t next_key_event() {
-    KeyQueue& queue = current().keys;
+std::int32_t KeyQueue::next_key_event() {
+    KeyQueue& queue = *this;
     std::lock_guard guard(queue.lock);
     // Also when the ring is empty: the drain's last pass finds no event and
     // must not wait twice before the entry's first frame.
@@ -227,30 +231,26 @@ std::int32_t next_key_event() {
     return code;
 }
 
-void wake_key_waiters() {
-    KeyQueue& queue = current().keys;
+void KeyQueue::wake_key_waiters() {
     // Taken and let go so that a poll between its look at the flags and its
     // sleep cannot miss the signal.
-    { std::lock_guard guard(queue.lock); }
-    queue.key_arrived.notify_all();
+    { std::lock_guard guard(lock); }
+    key_arrived.notify_all();
 }
 
-void wait_for_key() {
-    if (error_pending()) return;
-    Console& console = current();
-    console.keys.wake = false;
+void KeyQueue::wait_for_key() {
+    if (error_.pending()) return;
+    wake = false;
     for (;;) {
-        statement_check(0);
-        if (console.keys.wake) return;
-        if (console.life.exiting) return;
-        console.system.sleep_ms(9);
+        error_.statement_check(0);
+        if (wake) return;
+        if (life_.exiting) return;
+        system_.sleep_ms(key_wait_poll_ms);
     }
 }
 
-void init_keyboard_and_clock() {
-    take_clock_base();
-    Console& console = current();
-    const KeyboardState state = console.system.keyboard_state();
+void KeyQueue::record_held_keys() {
+    const KeyboardState state = system_.keyboard_state();
     // The locks go first: Num Lock pressed while Ctrl is held would be Pause,
     // and the game would start paused.
     if (state.caps_lock) key_pressed(key::caps_lock);
@@ -258,10 +258,9 @@ void init_keyboard_and_clock() {
     for (const auto& [code, down] : modifier_keys(state)) {
         if (down) key_pressed(code);
     }
-    KeyQueue& queue = console.keys;
-    std::lock_guard guard(queue.lock);
-    queue.event_read = queue.event_write;
-    queue.character_head = queue.character_tail;
+    std::lock_guard guard(lock);
+    event_read = event_write;
+    character_head = character_tail;
 }
 
 }  // namespace console

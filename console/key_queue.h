@@ -32,10 +32,39 @@ struct CharacterEntry {
     std::uint8_t scan_code = 0;
 };
 
+struct Lifecycle;
+class PendingError;
+class System;
+
 // Written by the main thread (key callbacks) and the frame thread (lock-key
 // sync); read by the program thread. Every field is guarded by `lock`, except
-// the wake flag, which is atomic.
-struct KeyQueue {
+// the wake flag, which is atomic. A press may pause or stop the program
+// through the lifecycle's flags; the keyboard's own state comes from the
+// system.
+class KeyQueue {
+public:
+    KeyQueue(Lifecycle& life, PendingError& error, System& system)
+        : life_(life), error_(error), system_(system) {}
+
+    // Fed by the window (main thread) and by sync_lock_keys (frame thread).
+    void key_pressed(std::int32_t code);
+    void key_released(std::int32_t code);
+    bool key_held(std::int32_t code);
+    void sync_lock_keys();
+    // Ends a poll_key's yield at once: the program is stopping.
+    void wake_key_waiters();
+
+    // Read by the program thread.
+    std::string poll_key();
+    // poll_key without its yield: a key already queued, or nothing at once.
+    std::string take_queued_key();
+    std::int32_t next_key_event();
+    void wait_for_key();
+
+    // Start-up, before the window and the program thread exist: records the
+    // keys already held, and forgets their presses.
+    void record_held_keys();
+
     static constexpr int event_slots = 8192;    // holds at most 8191 codes
     static constexpr int character_slots = 16;  // holds at most 15 entries
 
@@ -57,28 +86,17 @@ struct KeyQueue {
     // next_key_event (the command entry's drain polls twice per event), down
     // to the last pass.
     int polls_without_wait = 0;
+
+private:
+    void sync_toggle(std::int32_t code, bool on);
+
+    Lifecycle& life_;
+    PendingError& error_;
+    System& system_;
 };
 
-// Fed by the window (main thread) and by sync_lock_keys (frame thread).
-void key_pressed(std::int32_t code);
-void key_released(std::int32_t code);
-bool key_held(std::int32_t code);
 // The key code of a character that the window reports, with Ctrl and Shift as
 // the keyboard holds them: Ctrl turns the control codes back into letters.
 std::int32_t key_code_for_character(int c, bool ctrl, bool shift);
-void sync_lock_keys();
-// Ends a poll_key's yield at once: the program is stopping.
-void wake_key_waiters();
-
-// Read by the program thread.
-std::string poll_key();
-// poll_key without its yield: a key already queued, or nothing at once.
-std::string take_queued_key();
-std::int32_t next_key_event();
-void wait_for_key();
-
-// Start-up, before the window and the program thread exist: takes the clock
-// base on a second boundary and records the keys already held.
-void init_keyboard_and_clock();
 
 }  // namespace console

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
-#include "console/console.h"
+#include "console/system.h"
 
 namespace console {
 
-void park_program() {
-    Console& c = current();
-    c.life.program_parked = true;
-    c.system.park_thread();
+void park_program(Lifecycle& life, System& system) {
+    life.program_parked = true;
+    system.park_thread();
     std::abort();  // the compiler cannot see through the virtual call
 }
 

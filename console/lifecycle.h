@@ -33,7 +33,9 @@ struct Lifecycle {
     std::atomic<bool> frame_building_enabled{false};
 };
 
+class System;
+
 // Program thread only: stops the thread for good at a safe point. Never returns.
-[[noreturn]] void park_program();
+[[noreturn]] void park_program(Lifecycle& life, System& system);
 
 }  // namespace console

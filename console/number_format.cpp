@@ -168,27 +168,29 @@ Placement place_value(std::string_view format, float value, int position, std::s
 
 }  // namespace
 
-int format_number(std::string_view format, float value, int position, std::string& output) {
-    if (error_pending()) return 0;
+int format_number(PendingError& error, std::string_view format, float value, int position,
+                  std::string& output) {
+    if (error.pending()) return 0;
     const Placement placement = place_value(format, value, position, output);
-    if (placement.failed) raise_error(error_illegal_function_call);
+    if (placement.failed) error.raise(error_illegal_function_call);
     return placement.next_position;
 }
 
-void print_formatted(std::string_view format, std::span<const float> values, bool line_break) {
-    if (error_pending()) return;
+void print_formatted(TextScreen& screen, PendingError& error, std::string_view format,
+                     std::span<const float> values, bool line_break) {
+    if (error.pending()) return;
     std::string output;
     int position = 0;
     for (const float value : values) {
         const Placement placement = place_value(format, value, position, output);
         if (placement.failed) {
-            write_text(output, false);
-            raise_error(error_illegal_function_call);
+            screen.write_text(output, false);
+            error.raise(error_illegal_function_call);
             return;
         }
         position = placement.next_position;
     }
-    write_text(output, line_break);
+    screen.write_text(output, line_break);
 }
 
 }  // namespace console

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/error_report.h"
+#include "console/lifecycle.h"
+#include "console/system.h"
 
 namespace console {
 
@@ -69,7 +71,7 @@ std::uint8_t* pixel_row(ScreenPage& page, int y) {
     return page.pixels.data() + static_cast<std::size_t>(y) * page.width;
 }
 
-void paint_glyph(ScreenPage& page, std::uint8_t code) {
+void draw_glyph(ScreenPage& page, std::uint8_t code) {
     const Glyph& glyph = (*page.font)[code];
     const std::uint8_t fg = masked(page, page.foreground);
     const std::uint8_t bg = masked(page, page.background);
@@ -81,7 +83,7 @@ void paint_glyph(ScreenPage& page, std::uint8_t code) {
     }
 }
 
-void next_line(ScreenPage& page) {
+void advance_line(ScreenPage& page) {
     page.column = 1;
     ++page.row;
     if (page.row <= page.window_bottom) return;
@@ -107,11 +109,11 @@ void clear_page(ScreenPage& page) {
 // last byte of a text without a line break, holds the break for the next text.
 // Returns whether it wrapped.
 bool put_glyph(ScreenPage& page, std::uint8_t code, bool last_byte, bool line_break) {
-    paint_glyph(page, code);
+    draw_glyph(page, code);
     ++page.column;
     if (page.column <= page.columns()) return false;
     if (line_break || !last_byte) {
-        next_line(page);
+        advance_line(page);
         return true;
     }
     page.column = static_cast<std::int16_t>(page.columns());
@@ -142,18 +144,162 @@ void cursor_left(ScreenPage& page) {
     }
 }
 
+}  // namespace
+
+const Palette default_palette = [] {
+    Palette palette{};
+    const std::uint32_t colours[16][3] = {
+        {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+        {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    };
+    for (int i = 0; i < 16; ++i) palette[i] = opaque(colours[i][0], colours[i][1], colours[i][2]);
+    return palette;
+}();
+
+// Waits until the frame builder has let go of the pages; a stop meanwhile
+// parks the program here, since the builder may never answer again.
+void TextScreen::pause_frame_builder() {
+    auto expected = ModeChange::idle;
+    mode_change_state.compare_exchange_strong(expected, ModeChange::requested);
+    while (mode_change_state.load() != ModeChange::builder_paused) {
+        if (life_.exiting.load()) park_program(life_, system_);
+        system_.yield();
+    }
+}
+
+void TextScreen::replace_pages(std::unique_ptr<ScreenPage> page0) {
+    std::lock_guard held(page_lock);
+    pages.clear();
+    pages.push_back(std::move(page0));
+    active_page = 0;
+    visible_page = 0;
+}
+
+void TextScreen::make_startup_screen() { replace_pages(page_for_mode(text_mode)); }
+
+void TextScreen::set_screen_mode(std::int32_t mode) {
+    if (error_.pending()) return;
+    if (mode_rejected(mode)) {
+        error_.raise(error_illegal_function_call);
+        return;
+    }
+    if (const ScreenPage* page0 = page(0); page0 && page0->mode == mode) return;
+    const bool hand_shake =
+        life_.display_mode.load() != DisplayMode::manual && life_.frame_building_enabled.load();
+    if (hand_shake) pause_frame_builder();
+    replace_pages(page_for_mode(mode));
+    if (hand_shake) mode_change_state = ModeChange::idle;
+}
+
+void TextScreen::set_colors(std::uint32_t foreground, std::uint32_t background) {
+    if (error_.pending()) return;
+    if (foreground > highest_colour || background > highest_colour) {
+        error_.raise(error_illegal_function_call);
+        return;
+    }
+    ScreenPage* page = active();
+    if (!page) return;
+    page->foreground = foreground;
+    page->background = background;
+}
+
+void TextScreen::clear_screen() {
+    if (error_.pending()) return;
+    ScreenPage* page = active();
+    if (!page) return;
+    std::lock_guard held(page_lock);
+    clear_page(*page);
+}
+
+void TextScreen::print_text(std::string_view text, bool line_break) {
+    if (error_.pending()) return;
+    ScreenPage* page = active();
+    if (!page) return;
+    std::unique_lock held(page_lock);
+    if (!page->line_break_pending && page->column != 1 &&
+        page->column - 1 + text.size() > static_cast<std::size_t>(page->columns()))
+        advance_line(*page);
+    write_bytes(*page, text, line_break, held);
+}
+
+void TextScreen::write_text(std::string_view text, bool line_break) {
+    if (error_.pending()) return;
+    ScreenPage* page = active();
+    if (!page) return;
+    std::unique_lock held(page_lock);
+    write_bytes(*page, text, line_break, held);
+}
+
+void TextScreen::locate(std::int32_t row, std::int32_t column) {
+    if (error_.pending()) return;
+    ScreenPage* page = active();
+    if (!page) return;
+    const bool row_fits =
+        row >= page->window_top && (row <= page->window_bottom || row == page->rows());
+    const bool column_fits = column >= 1 && column <= page->columns();
+    if (!row_fits || !column_fits) {
+        error_.raise(error_illegal_function_call);
+        return;
+    }
+    page->row = static_cast<std::int16_t>(row);
+    page->column = static_cast<std::int16_t>(column);
+    page->line_break_pending = false;
+}
+
+std::int32_t TextScreen::cursor_row() {
+    const ScreenPage* page = active();
+    if (!page) return 1;
+    if (!page->line_break_pending) return page->row;
+    return page->row < page->window_bottom ? page->row + 1 : page->window_bottom;
+}
+
+std::int32_t TextScreen::cursor_column() {
+    const ScreenPage* page = active();
+    if (!page) return 1;
+    return page->line_break_pending ? 1 : page->column;
+}
+
+void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination) {
+    if (error_.pending()) return;
+    const ScreenPage* page0 = page(0);
+    if (!page0) return;
+    if (source < 0 || source > highest_page || destination < 0 || destination > highest_page) {
+        error_.raise(error_illegal_function_call);
+        return;
+    }
+    bool fits = false;
+    {
+        std::lock_guard held(page_lock);
+        for (std::int32_t number : {source, destination}) {
+            if (page(number)) continue;
+            if (pages.size() <= static_cast<std::size_t>(number))
+                pages.resize(static_cast<std::size_t>(number) + 1);
+            pages[number] = blank_page(page0->width, page0->height, page0->mode, page0->palette);
+        }
+        if (source == destination) return;
+        const ScreenPage& from = *page(source);
+        ScreenPage& to = *page(destination);
+        fits = from.bytes_per_pixel == to.bytes_per_pixel && from.height == to.height &&
+               from.width == to.width && to.colour_mask >= from.colour_mask;
+        if (fits) std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
+    }
+    if (!fits) error_.raise(error_illegal_function_call);
+}
+
 // Carries out a control character; false when the code is drawn as a glyph.
 // The bell sleeps without the page lock so the frame builder is never held up.
-bool control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held) {
+bool TextScreen::control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held) {
     switch (code) {
         case code_bell:
             held.unlock();
-            current().system.sleep_ms(bell_ms);
+            system_.sleep_ms(bell_ms);
             held.lock();
             return true;
         case code_line_feed:
         case code_carriage_return:
-            next_line(page);
+            advance_line(page);
             return true;
         case code_home:
             page.row = page.window_top;
@@ -179,11 +325,11 @@ bool control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& 
     }
 }
 
-void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
-                 std::unique_lock<std::mutex>& held) {
+void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_break,
+                             std::unique_lock<std::mutex>& held) {
     if (page.line_break_pending && (!text.empty() || line_break)) {
         page.line_break_pending = false;
-        if (!text.empty()) next_line(page);
+        if (!text.empty()) advance_line(page);
     }
     bool wrapped = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -195,175 +341,7 @@ void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
         else if (!control(page, code, held))
             wrapped = put_glyph(page, code, last_byte, line_break);
     }
-    if (line_break && !wrapped) next_line(page);
-}
-
-ScreenPage* active_page() { return current().screen.active(); }
-
-// Waits until the frame builder has let go of the pages; a stop meanwhile
-// parks the program here, since the builder may never answer again.
-void pause_frame_builder(Console& c) {
-    auto expected = ModeChange::idle;
-    c.screen.mode_change_state.compare_exchange_strong(expected, ModeChange::requested);
-    while (c.screen.mode_change_state.load() != ModeChange::builder_paused) {
-        if (c.life.exiting.load()) park_program();
-        c.system.yield();
-    }
-}
-
-}  // namespace
-
-const Palette default_palette = [] {
-    Palette palette{};
-    const std::uint32_t colours[16][3] = {
-        {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-        {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
-    };
-    for (int i = 0; i < 16; ++i) palette[i] = opaque(colours[i][0], colours[i][1], colours[i][2]);
-    return palette;
-}();
-
-void make_startup_screen() {
-    TextScreen& screen = current().screen;
-    std::lock_guard held(screen.page_lock);
-    screen.pages.clear();
-    screen.pages.push_back(page_for_mode(text_mode));
-    screen.active_page = 0;
-    screen.visible_page = 0;
-}
-
-void set_screen_mode(std::int32_t mode) {
-    if (error_pending()) return;
-    if (mode_rejected(mode)) {
-        raise_error(error_illegal_function_call);
-        return;
-    }
-    Console& c = current();
-    if (const ScreenPage* page0 = c.screen.page(0); page0 && page0->mode == mode) return;
-    const bool hand_shake =
-        c.life.display_mode.load() != DisplayMode::manual && c.life.frame_building_enabled.load();
-    if (hand_shake) pause_frame_builder(c);
-    {
-        std::lock_guard held(c.screen.page_lock);
-        c.screen.pages.clear();
-        c.screen.pages.push_back(page_for_mode(mode));
-        c.screen.active_page = 0;
-        c.screen.visible_page = 0;
-    }
-    if (hand_shake) c.screen.mode_change_state = ModeChange::idle;
-}
-
-void set_colors(std::uint32_t foreground, std::uint32_t background) {
-    if (error_pending()) return;
-    if (foreground > highest_colour || background > highest_colour) {
-        raise_error(error_illegal_function_call);
-        return;
-    }
-    ScreenPage* page = active_page();
-    if (!page) return;
-    page->foreground = foreground;
-    page->background = background;
-}
-
-void clear_screen() {
-    if (error_pending()) return;
-    ScreenPage* page = active_page();
-    if (!page) return;
-    std::lock_guard held(current().screen.page_lock);
-    clear_page(*page);
-}
-
-void print_text(std::string_view text, bool line_break) {
-    if (error_pending()) return;
-    ScreenPage* page = active_page();
-    if (!page) return;
-    std::unique_lock held(current().screen.page_lock);
-    if (!page->line_break_pending && page->column != 1 &&
-        page->column - 1 + text.size() > static_cast<std::size_t>(page->columns()))
-        next_line(*page);
-    write_bytes(*page, text, line_break, held);
-}
-
-void write_text(std::string_view text, bool line_break) {
-    if (error_pending()) return;
-    ScreenPage* page = active_page();
-    if (!page) return;
-    std::unique_lock held(current().screen.page_lock);
-    write_bytes(*page, text, line_break, held);
-}
-
-void locate(std::int32_t row, std::int32_t column) {
-    if (error_pending()) return;
-    ScreenPage* page = active_page();
-    if (!page) return;
-    const bool row_fits =
-        row >= page->window_top && (row <= page->window_bottom || row == page->rows());
-    const bool column_fits = column >= 1 && column <= page->columns();
-    if (!row_fits || !column_fits) {
-        raise_error(error_illegal_function_call);
-        return;
-    }
-    page->row = static_cast<std::int16_t>(row);
-    page->column = static_cast<std::int16_t>(column);
-    page->line_break_pending = false;
-}
-
-std::int32_t cursor_row() {
-    const ScreenPage* page = active_page();
-    if (!page) return 1;
-    if (!page->line_break_pending) return page->row;
-    return page->row < page->window_bottom ? page->row + 1 : page->window_bottom;
-}
-
-std::int32_t cursor_column() {
-    const ScreenPage* page = active_page();
-    if (!page) return 1;
-    return page->line_break_pending ? 1 : page->column;
-}
-
-void copy_screen_page(std::int32_t source, std::int32_t destination) {
-    if (error_pending()) return;
-    TextScreen& screen = current().screen;
-    const ScreenPage* page0 = screen.page(0);
-    if (!page0) return;
-    if (source < 0 || source > highest_page || destination < 0 || destination > highest_page) {
-        raise_error(error_illegal_function_call);
-        return;
-    }
-    bool fits = false;
-    {
-        std::lock_guard held(screen.page_lock);
-        for (std::int32_t number : {source, destination}) {
-            if (screen.page(number)) continue;
-            if (screen.pages.size() <= static_cast<std::size_t>(number))
-                screen.pages.resize(static_cast<std::size_t>(number) + 1);
-            screen.pages[number] =
-                blank_page(page0->width, page0->height, page0->mode, page0->palette);
-        }
-        if (source == destination) return;
-        const ScreenPage& from = *screen.page(source);
-        ScreenPage& to = *screen.page(destination);
-        fits = from.bytes_per_pixel == to.bytes_per_pixel && from.height == to.height &&
-               from.width == to.width && to.colour_mask >= from.colour_mask;
-        if (fits) std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
-    }
-    if (!fits) raise_error(error_illegal_function_call);
-}
-
-void draw_glyph(std::uint8_t code) {
-    ScreenPage* page = active_page();
-    if (!page) return;
-    std::lock_guard held(current().screen.page_lock);
-    paint_glyph(*page, code);
-}
-
-void advance_line() {
-    ScreenPage* page = active_page();
-    if (!page) return;
-    std::lock_guard held(current().screen.page_lock);
-    next_line(*page);
+    if (line_break && !wrapped) advance_line(page);
 }
 
 }  // namespace console

@@ -45,11 +45,36 @@ struct ScreenPage {
 // Where a screen-mode change stands in its hand-shake with the frame builder.
 enum class ModeChange : std::int32_t { idle = 0, requested = 1, builder_paused = 2 };
 
+struct Lifecycle;
+class PendingError;
+class System;
+
 // The emulated screen. The program thread is its only writer; the frame
 // builder reads the visible page. Writers hold page_lock while they change
 // pixels or pages, and the builder holds it while it copies the page, so a
 // frame never reads memory being written; neither holds it while waiting.
-struct TextScreen {
+// A change of screen mode hand-shakes with the builder through the
+// lifecycle's flags; an illegal call becomes the pending error; the bell
+// sleeps on the system's clock.
+class TextScreen {
+public:
+    TextScreen(Lifecycle& life, PendingError& error, System& system)
+        : life_(life), error_(error), system_(system) {}
+
+    // The blank 80x25 text screen that stands until the game sets its mode;
+    // it presents as a black 640x400 frame.
+    void make_startup_screen();
+
+    void set_screen_mode(std::int32_t mode);
+    void set_colors(std::uint32_t foreground, std::uint32_t background);
+    void clear_screen();
+    void print_text(std::string_view text, bool line_break);
+    void write_text(std::string_view text, bool line_break);
+    void locate(std::int32_t row, std::int32_t column);
+    std::int32_t cursor_row();
+    std::int32_t cursor_column();
+    void copy_screen_page(std::int32_t source, std::int32_t destination);
+
     std::vector<std::unique_ptr<ScreenPage>> pages;  // nullptr: no such page
     int active_page = 0;
     int visible_page = 0;
@@ -62,24 +87,17 @@ struct TextScreen {
         return number >= 0 && number < static_cast<int>(pages.size()) ? pages[number].get()
                                                                       : nullptr;
     }
+
+private:
+    void pause_frame_builder();
+    void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
+                     std::unique_lock<std::mutex>& held);
+    bool control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held);
+    void replace_pages(std::unique_ptr<ScreenPage> page0);
+
+    Lifecycle& life_;
+    PendingError& error_;
+    System& system_;
 };
-
-// The blank 80x25 text screen that stands until the game sets its mode; it
-// presents as a black 640x400 frame.
-void make_startup_screen();
-
-void set_screen_mode(std::int32_t mode);
-void set_colors(std::uint32_t foreground, std::uint32_t background);
-void clear_screen();
-void print_text(std::string_view text, bool line_break);
-void write_text(std::string_view text, bool line_break);
-void locate(std::int32_t row, std::int32_t column);
-std::int32_t cursor_row();
-std::int32_t cursor_column();
-void copy_screen_page(std::int32_t source, std::int32_t destination);
-
-// Internal steps of the text output, exposed for their tests.
-void draw_glyph(std::uint8_t code);
-void advance_line();
 
 }  // namespace console

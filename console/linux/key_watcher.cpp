@@ -42,7 +42,7 @@ constexpr std::array held_modifiers{key::shift_left, key::shift_right, key::ctrl
 
 class KeyWatcher {
 public:
-    explicit KeyWatcher(Display* display) : display_(display) {}
+    KeyWatcher(KeyQueue& keys, Display* display) : keys_(keys), display_(display) {}
 
     [[noreturn]] void run() {
         const int fd = ConnectionNumber(display_);
@@ -86,7 +86,7 @@ private:
         if (keysym == XK_Break) code = key::ctrl_break;
         if (code == 0) return;
         pressed_[event.keycode] = code;
-        key_pressed(code);
+        keys_.key_pressed(code);
     }
 
     // Ctrl may go up before the Pause key, so the release is matched to its
@@ -96,21 +96,22 @@ private:
         if (found == pressed_.end()) return;
         std::int32_t code = found->second;
         pressed_.erase(found);
-        key_released(code);
+        keys_.key_released(code);
     }
 
-    static void release_held_modifiers() {
+    void release_held_modifiers() {
         for (std::int32_t code : held_modifiers)
-            if (key_held(code)) key_released(code);
+            if (keys_.key_held(code)) keys_.key_released(code);
     }
 
+    KeyQueue& keys_;
     Display* display_;
     std::map<unsigned int, std::int32_t> pressed_;  // keycode -> code sent for its press
 };
 
 }  // namespace
 
-void start_key_watcher(const char* display_name, unsigned long window) {
+void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long window) {
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         std::fprintf(stderr,
@@ -126,7 +127,7 @@ void start_key_watcher(const char* display_name, unsigned long window) {
     // Never ButtonPressMask: only one client may select it, and freeglut has.
     XSelectInput(display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
     XFlush(display);
-    std::thread([display] { KeyWatcher(display).run(); }).detach();
+    std::thread([&keys, display] { KeyWatcher(keys, display).run(); }).detach();
 }
 
 }  // namespace console

@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/frame_thread.h"
+#include "console/linux/arithmetic_trap.h"
 #include "console/linux/key_watcher.h"
 #include "console/linux/linux_system.h"
 
@@ -43,6 +44,7 @@ struct WindowState {
     int texture_height = 0;
     bool window_created = false;
     LinuxSystem* system = nullptr;
+    Console* console = nullptr;
 };
 WindowState window_state;
 
@@ -108,10 +110,10 @@ void draw_frame(const FrameSlot& slot) {
 }
 
 void on_display() {
-    Console& c = current();
+    Console& c = *window_state.console;
     FrameRing& ring = c.frames;
     if (ring.oldest == 0) return;
-    mark_older_frames_consumed();
+    mark_older_frames_consumed(ring);
     FrameSlot& slot = ring.slots[ring.newest];
     if (slot.drawn && window_state.forced_redraws == 0) return;
     if (window_state.forced_redraws > 0) --window_state.forced_redraws;
@@ -124,7 +126,7 @@ void on_display() {
     }
     slot.drawn = true;
     draw_frame(slot);
-    mark_older_frames_consumed();
+    mark_older_frames_consumed(ring);
     // While paused the window keeps what it showed when the pause began.
     if (!c.life.paused) glutSwapBuffers();
     // No timer comes back to draw again; only the next frame would.
@@ -144,9 +146,11 @@ void on_reshape(int width, int height) {
 // the frame thread's stop sequence ends the process.
 void on_close() {
     window_state.system->set_frame_window(0);
-    current().life.close_requested = true;
+    window_state.console->life.close_requested = true;
 }
 
+KeyQueue& keys() { return window_state.console->keys; }
+bool key_held(std::int32_t code) { return keys().key_held(code); }
 bool shift_held() { return key_held(key::shift_left) || key_held(key::shift_right); }
 bool ctrl_held() { return key_held(key::ctrl_left) || key_held(key::ctrl_right); }
 
@@ -188,7 +192,7 @@ void on_key_down(unsigned char c, int, int) {
     std::int32_t code = 0;
     if (ctrl && is_ctrl_special(c)) code = ctrl_key_code(c);
     if (code == 0) code = key_code_for_character(c, ctrl, shift_held());
-    key_pressed(code);
+    keys().key_pressed(code);
 }
 
 // Every character that the key typing character c gives at its levels
@@ -219,7 +223,7 @@ std::int32_t release_code(unsigned char c) {
     return code;
 }
 
-void on_key_up(unsigned char c, int, int) { key_released(release_code(c)); }
+void on_key_up(unsigned char c, int, int) { keys().key_released(release_code(c)); }
 
 std::int32_t special_key_code(int glut_key) {
     if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10)
@@ -270,10 +274,10 @@ void on_special_down(int glut_key, int, int) {
     // Num Lock's own on and off reach the queue through the lock-key sync;
     // with Ctrl it is the PC keyboard's other Pause key.
     if (glut_key == GLUT_KEY_NUM_LOCK) {
-        if (ctrl_held()) key_pressed(key::num_lock);
+        if (ctrl_held()) keys().key_pressed(key::num_lock);
         return;
     }
-    if (std::int32_t code = special_key_code(glut_key)) key_pressed(code);
+    if (std::int32_t code = special_key_code(glut_key)) keys().key_pressed(code);
 }
 
 bool is_modifier(std::int32_t code) { return code >= key::shift_right && code <= key::alt_left; }
@@ -285,7 +289,7 @@ void on_special_up(int glut_key, int, int) {
     // (the focus moved away, or the lock-key sync found it up before this
     // event arrived); a second release would be a stray.
     if (is_modifier(code) && !key_held(code)) return;
-    key_released(code);
+    keys().key_released(code);
 }
 
 // freeglut's -display option names the display for every connection of the
@@ -319,16 +323,16 @@ int on_x_connection_lost(Display*) {
 }
 
 void start_threads(Console& c, void (*program)()) {
-    std::thread([program] {
-        route_arithmetic_trap();
+    std::thread([&c, program] {
+        route_arithmetic_trap(c.error);
         program();
-        park_program();
+        park_program(c.life, c.system);
     }).detach();
     c.life.frame_building_enabled = true;
-    std::thread(run_frame_thread).detach();
+    std::thread([&c] { run_frame_thread(c.frame_thread_parts()); }).detach();
 }
 
-void create_window(LinuxSystem& system, int argc, char** argv) {
+void create_window(Console& console, LinuxSystem& system, int argc, char** argv) {
     glutInitErrorFunc(on_freeglut_error);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
@@ -341,10 +345,11 @@ void create_window(LinuxSystem& system, int argc, char** argv) {
     // wants one press per repeat and one release at the end.
     Display* display = glXGetCurrentDisplay();
     XkbSetDetectableAutoRepeat(display, True, nullptr);
-    start_key_watcher(DisplayString(display), glXGetCurrentDrawable());
+    start_key_watcher(console.keys, DisplayString(display), glXGetCurrentDrawable());
     // No timer and no idle callback: between events the main thread sleeps in
     // freeglut's select(), and each new frame arrives as an expose.
     window_state.system = &system;
+    window_state.console = &console;
     system.set_frame_window(glXGetCurrentDrawable());
 
     glutDisplayFunc(on_display);
@@ -378,11 +383,12 @@ void run_console(int argc, char** argv, void (*program)()) {
     auto* system = new LinuxSystem;
     auto* console = new Console(*system);
 
-    init_keyboard_and_clock();
-    make_startup_screen();
+    console->clock.take_clock_base();
+    console->keys.record_held_keys();
+    console->screen.make_startup_screen();
     start_threads(*console, program);
 
-    create_window(*system, argc, argv);
+    create_window(*console, *system, argc, argv);
     glutMainLoop();
 
     // The window is gone (freeglut has shut itself down, so no glut call may

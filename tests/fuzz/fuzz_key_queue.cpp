@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/key_queue.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 
 namespace {
@@ -72,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (data[i] % 4) {
             case 0:
                 if (code == 0) break;
-                console::key_pressed(code);
+                console.keys.key_pressed(code);
                 model.press(code);
                 break;
             case 1:
                 if (code == 0) break;
-                console::key_released(code);
+                console.keys.key_released(code);
                 model.release(code);
                 break;
             case 2: {

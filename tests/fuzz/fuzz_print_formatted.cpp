@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/number_format.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 
 namespace {
@@ -73,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float value : values) {
         std::string output;
         const int start = position;
-        position = console::format_number(format, value, position, output);
+        position = console::format_number(console.error, format, value, position, output);
         if (position < 0 || (position > 0 && position >= static_cast<int>(format.size())))
             std::abort();
         Field field;
         if (start == 0 && lone_field(format, field)) check_lone_field(field, value, output);
-        if (console::error_pending()) {
+        if (console.error.pending()) {
             console.error.error_number = 0;
             position = 0;
         }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/operations.h"
 #include "console/text_screen.h"
 #include "tests/support/fake_system.h"
 
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (op % 7 == 0)
                     console::print_text(text, line_break);
                 else
-                    console::write_text(text, line_break);
+                    console.screen.write_text(text, line_break);
                 if (plain(text) && (op % 7 == 1 || fits)) {
                     Cursor want = model_write(before, page.window_bottom, text.size(), line_break);
                     if (page.row != want.row || page.column != want.column ||
@@ -153,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
         // The end of a statement: the fake answers Yes, so a failure is cleared.
-        if (console::error_pending()) console::statement_check(0);
+        if (console.error.pending()) console::statement_check(0);
         check_cursor(console);
     }
     check_pixels(console);

@@ -34,8 +34,9 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds dea
 
 GameSession::GameSession(std::int32_t time_of_day_s) {
     system_.set_time_of_day(time_of_day_s);
-    console::init_keyboard_and_clock();
-    console::make_startup_screen();
+    console_.clock.take_clock_base();
+    console_.keys.record_held_keys();
+    console_.screen.make_startup_screen();
 }
 
 GameSession::~GameSession() {
@@ -87,11 +88,11 @@ void GameSession::run_program() {
 void GameSession::run_builder() {
     while (!builder_done_) {
         if (console_.life.display_mode.load() == console::DisplayMode::switching) {
-            console::build_frame();
+            console_.builder.build_frame();
             if (console_.life.display_mode.load() == console::DisplayMode::manual)
                 record_prompt_frame();
         }
-        console::mark_older_frames_consumed();
+        console::mark_older_frames_consumed(console_.frames);
         std::this_thread::sleep_for(1ms);
     }
 }

@@ -46,8 +46,8 @@ public:
     ScreenText start_playing();
 
     // Keys, as the window reports them.
-    void press(std::int32_t code) { console::key_pressed(code); }
-    void release(std::int32_t code) { console::key_released(code); }
+    void press(std::int32_t code) { console_.keys.key_pressed(code); }
+    void release(std::int32_t code) { console_.keys.key_released(code); }
     void tap(std::int32_t code);
     // Taps each character of the text in turn.
     void type(std::string_view text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 
 namespace {
@@ -32,7 +33,7 @@ protected:
     void start_at(std::int32_t seconds, std::int64_t into_second_ms = 0) {
         system.set_time_of_day(seconds);
         system.advance_ms(into_second_ms);
-        console::take_clock_base();
+        console.clock.take_clock_base();
     }
 
     // Lets a pending error go as the answer Yes does.
@@ -43,9 +44,9 @@ protected:
 };
 
 TEST_F(ClockTest, ElapsedTimeFollowsTheMonotonicClockFromStartUp) {
-    EXPECT_EQ(console::elapsed_ms(), 0);
+    EXPECT_EQ(console.clock.elapsed_ms(), 0);
     system.advance_ms(1234);
-    EXPECT_EQ(console::elapsed_ms(), 1234);
+    EXPECT_EQ(console.clock.elapsed_ms(), 1234);
 }
 
 TEST_F(ClockTest, BaseIsTakenOnTheNextSecondBoundary) {
@@ -58,7 +59,7 @@ TEST_F(ClockTest, BaseIsTakenOnTheNextSecondBoundary) {
         const std::int64_t slept_before = system.total_slept_ms();
         start_at(43'200, c.into_second_ms);
         EXPECT_EQ(system.total_slept_ms() - slept_before, c.expected_wait_ms);
-        EXPECT_EQ(console.clock.base.elapsed_ms, console::elapsed_ms());
+        EXPECT_EQ(console.clock.base.elapsed_ms, console.clock.elapsed_ms());
         EXPECT_EQ(console.clock.base.time_of_day_ms, 43'201'000u);
         EXPECT_EQ(console::seconds_since_midnight(0.001), 43'201.0);
         system.advance_ms(1234);
@@ -69,7 +70,7 @@ TEST_F(ClockTest, BaseIsTakenOnTheNextSecondBoundary) {
 TEST_F(ClockTest, BaseWithoutCalendarTimeIsTakenAtOnce) {
     system.advance_ms(500);
     system.set_calendar_available(false);
-    console::take_clock_base();
+    console.clock.take_clock_base();
     EXPECT_EQ(system.total_slept_ms(), 0);
     EXPECT_EQ(console.clock.base.elapsed_ms, 500u);
     EXPECT_LT(console.clock.base.time_of_day_ms, day_ms);
@@ -106,7 +107,8 @@ TEST_F(ClockTest, RoundsToTheAccuracyWithHalvesToEven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.time_of_day_ms << " to " << c.accuracy);
-        console.clock.base = {static_cast<std::uint32_t>(console::elapsed_ms()), c.time_of_day_ms};
+        console.clock.base = {static_cast<std::uint32_t>(console.clock.elapsed_ms()),
+                              c.time_of_day_ms};
         EXPECT_EQ(console::seconds_since_midnight(c.accuracy), c.expected);
     }
 }
@@ -128,10 +130,10 @@ TEST_F(ClockTest, LimitRateRunsThirtyPassesASecond) {
     system.advance_ms(1000);
     console::limit_rate(30);  // the first frame is let through at once
     // A loop that does nothing else: only the limiter's sleeps move the clock.
-    std::vector<std::int64_t> frame_ms{console::elapsed_ms()};
+    std::vector<std::int64_t> frame_ms{console.clock.elapsed_ms()};
     for (int pass = 0; pass < 300; ++pass) {
         console::limit_rate(30);
-        frame_ms.push_back(console::elapsed_ms());
+        frame_ms.push_back(console.clock.elapsed_ms());
     }
     for (std::size_t i = 1; i < frame_ms.size(); ++i) {
         const std::int64_t gap_ms = frame_ms[i] - frame_ms[i - 1];

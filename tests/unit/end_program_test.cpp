@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/end_program.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 
@@ -89,9 +90,9 @@ TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
     const testing_support::ScreenText before = screen();
 
     // Typed while the ending was printing: these must not end the prompt.
-    console::key_pressed('q');
-    console::key_released('q');
-    console::key_pressed('w');
+    console.keys.key_pressed('q');
+    console.keys.key_released('q');
+    console.keys.key_pressed('w');
     // The dawn ending leaves presentation manual.
     console.life.display_mode = DisplayMode::manual;
 
@@ -111,17 +112,17 @@ TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
     }
 
     // A modifier alone is no key.
-    console::key_pressed(console::key::shift_left);
+    console.keys.key_pressed(console::key::shift_left);
     ASSERT_TRUE(prompt_waits());
 
-    console::key_pressed('x');
+    console.keys.key_pressed('x');
     ASSERT_TRUE(eventually([&] { return parked.load(); }));
     EXPECT_TRUE(console.life.stop_requested);
     EXPECT_TRUE(console.life.program_parked);
 }
 
 TEST_F(EndProgramTest, PromptGoesOnTheLastRowOfTheStartUpScreen) {
-    console::make_startup_screen();
+    console.screen.make_startup_screen();
     start_end_program();
     ASSERT_TRUE(prompt_waits());
     const console::ScreenPage& page = *console.screen.page(0);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/linux/arithmetic_trap.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 
 namespace {
@@ -71,7 +73,7 @@ TEST(ErrorReport, ReportsTheFirstErrorOfAStatementAtItsEnd) {
         Bench bench;
         for (std::int32_t number : c.raised) console::raise_error(number);
         EXPECT_TRUE(console::attention());
-        EXPECT_TRUE(console::error_pending());
+        EXPECT_TRUE(bench.console.error.pending());
         EXPECT_TRUE(bench.system.dialogs_shown().empty()) << "reported before the statement ended";
 
         console::statement_check(c.statement);
@@ -81,7 +83,7 @@ TEST(ErrorReport, ReportsTheFirstErrorOfAStatementAtItsEnd) {
         EXPECT_EQ(shown[0].caption, c.caption);
         EXPECT_EQ(shown[0].text, c.text);
         EXPECT_EQ(shown[0].buttons, DialogButtons::yes_no);
-        EXPECT_FALSE(console::error_pending());
+        EXPECT_FALSE(bench.console.error.pending());
         EXPECT_FALSE(console::attention());
         EXPECT_FALSE(bench.console.life.stop_requested);
     }
@@ -116,7 +118,7 @@ TEST(ErrorReport, AnyAnswerButNoGoesOn) {
     bench.system.script_answers({DialogAnswer::ok});
     console::raise_error(5);
     console::statement_check(1);
-    EXPECT_FALSE(console::error_pending());
+    EXPECT_FALSE(bench.console.error.pending());
     EXPECT_FALSE(bench.console.life.stop_requested);
     EXPECT_FALSE(bench.console.life.program_parked);
 }
@@ -269,7 +271,7 @@ TEST(ErrorReportDeathTest, AnArithmeticTrapIsTheCriticalDivisionByZero) {
         {
             TrapSystem system;
             console::Console console(system);
-            console::route_arithmetic_trap();
+            console::route_arithmetic_trap(console.error);
             volatile int dividend = 7;
             volatile int zero = 0;
             volatile int quotient = divide(dividend, zero);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 
@@ -92,7 +93,7 @@ protected:
     void build_frames(int count) {
         for (int i = 0; i < count; ++i) {
             draw(i);
-            console::build_frame();
+            console.builder.build_frame();
         }
         ASSERT_EQ(newest(), count);
     }
@@ -118,7 +119,7 @@ TEST_F(FrameRingTest, FrameHoldsEveryPixelAsBgraWordsOfItsPaletteEntry) {
         (*page.palette)[3] = 0xFF123456u;
 
         const int before = newest();
-        console::build_frame();
+        console.builder.build_frame();
         ASSERT_NE(newest(), before);
         const FrameSlot& built = slot(newest());
         EXPECT_EQ(built.width, c.width);
@@ -152,7 +153,7 @@ TEST_F(FrameRingTest, FrameShowsTheTextOfTheScreen) {
     console::locate(30, 60);
     console::print_text("row thirty", false);
 
-    console::build_frame();
+    console.builder.build_frame();
 
     ASSERT_EQ(newest(), 1);
     EXPECT_EQ(slot(1).width, 640);
@@ -164,29 +165,29 @@ TEST_F(FrameRingTest, FrameShowsTheTextOfTheScreen) {
 }
 
 TEST_F(FrameRingTest, BuildsOnlyWhenThePageOrItsColoursChange) {
-    console::build_frame();
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 1);
 
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 1) << "an unchanged page";
 
     // A 16-colour page shows only its first 16 palette entries.
     (*page().palette)[16] = 0xFFFFFFFFu;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 1) << "a palette entry past the page's colours";
 
     page().pixels.back() = 9;
-    console::build_frame();
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 2) << "the last pixel";
     EXPECT_EQ(frame(2).back(), test_colour(9));
 
     (*page().palette)[0] = 0xFF010203u;
-    console::build_frame();
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 3) << "the colour of the background";
     EXPECT_EQ(frame(3).front(), 0xFF010203u);
 
     (*page().palette)[15] = 0xFF030201u;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 4) << "the page's last colour";
     // The window sleeps until told: of each new frame, and of nothing else.
     EXPECT_EQ(system.frames_published(), 4);
@@ -194,24 +195,24 @@ TEST_F(FrameRingTest, BuildsOnlyWhenThePageOrItsColoursChange) {
 
 TEST_F(FrameRingTest, EveryPassHandsOverToManualPresentation) {
     console.life.display_mode = DisplayMode::switching;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
 
     // Also when nothing changed and no frame was built.
     console.life.display_mode = DisplayMode::switching;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 1);
     EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
 
     console.life.display_mode = DisplayMode::automatic;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(console.life.display_mode, DisplayMode::automatic);
 }
 
 TEST_F(FrameRingTest, MainThreadMarksOlderFramesConsumed) {
-    console::mark_older_frames_consumed();  // no frame yet: nothing to mark
+    console::mark_older_frames_consumed(console.frames);  // no frame yet: nothing to mark
     build_frames(3);
-    console::mark_older_frames_consumed();
+    console::mark_older_frames_consumed(console.frames);
     EXPECT_TRUE(slot(1).consumed);
     EXPECT_TRUE(slot(2).consumed);
     EXPECT_FALSE(slot(3).consumed) << "the frame being shown";
@@ -220,10 +221,10 @@ TEST_F(FrameRingTest, MainThreadMarksOlderFramesConsumed) {
 TEST_F(FrameRingTest, ReusesTheBufferOfAConsumedFrameOfTheSameSize) {
     build_frames(2);
     const std::uint32_t* first_buffer = slot(1).pixels.get();
-    console::mark_older_frames_consumed();
+    console::mark_older_frames_consumed(console.frames);
 
     draw(100);
-    console::build_frame();
+    console.builder.build_frame();
 
     ASSERT_EQ(newest(), 3);
     EXPECT_EQ(slot(3).pixels.get(), first_buffer);
@@ -233,7 +234,7 @@ TEST_F(FrameRingTest, ReusesTheBufferOfAConsumedFrameOfTheSameSize) {
 
     // An unconsumed frame keeps its buffer.
     draw(101);
-    console::build_frame();
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 4);
     EXPECT_EQ(oldest(), 2);
     EXPECT_NE(slot(2).pixels, nullptr);
@@ -242,11 +243,11 @@ TEST_F(FrameRingTest, ReusesTheBufferOfAConsumedFrameOfTheSameSize) {
 
 TEST_F(FrameRingTest, ANewSizeGetsANewBufferAndTheNewestFourKeepTheirs) {
     build_frames(5);
-    console::mark_older_frames_consumed();  // frames 1 to 4
+    console::mark_older_frames_consumed(console.frames);  // frames 1 to 4
 
     // The text page of the start-up screen is smaller, so no buffer fits.
     show_new_page(640, 400);
-    console::build_frame();
+    console.builder.build_frame();
 
     ASSERT_EQ(newest(), 6);
     EXPECT_EQ(slot(6).byte_size, 640 * 400 * 4);
@@ -264,15 +265,15 @@ TEST_F(FrameRingTest, FullRingBuildsNothingUntilFramesAreConsumed) {
 
     draw(1000);
     console.life.display_mode = DisplayMode::switching;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 64);
     EXPECT_EQ(buffers_held(), 64);
     EXPECT_EQ(console.life.display_mode, DisplayMode::switching)
         << "the hand-over waits for a frame";
 
     // The main thread catches up: the ring wraps from slot 64 to slot 1.
-    console::mark_older_frames_consumed();
-    console::build_frame();
+    console::mark_older_frames_consumed(console.frames);
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 1);
     EXPECT_EQ(console.life.display_mode, DisplayMode::manual);
     EXPECT_EQ(frame(1)[1000], test_colour(1 + 1000 % 15));
@@ -282,7 +283,7 @@ TEST_F(FrameRingTest, FullRingBuildsNothingUntilFramesAreConsumed) {
     EXPECT_EQ(slot(61).pixels, nullptr);
 
     draw(1001);
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 2);
 }
 
@@ -291,7 +292,7 @@ TEST_F(FrameRingTest, ABufferInTheFreeSlotEndsTheProcessWithAFailure) {
     slot(3).pixels = std::make_unique<std::uint32_t[]>(4);
     draw(7);
     try {
-        console::build_frame();
+        console.builder.build_frame();
         FAIL() << "the process went on";
     } catch (const testing_support::ProcessExited& exited) {
         EXPECT_EQ(exited.status, console::exit_failed);
@@ -299,16 +300,16 @@ TEST_F(FrameRingTest, ABufferInTheFreeSlotEndsTheProcessWithAFailure) {
 }
 
 TEST_F(FrameRingTest, ModeChangeRequestPausesTheBuilderUntilIdleAgain) {
-    console::build_frame();
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 1);
     draw(5);
 
     console.screen.mode_change_state = ModeChange::requested;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(console.screen.mode_change_state, ModeChange::builder_paused);
     EXPECT_EQ(newest(), 1) << "no frame while a mode change is under way";
 
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(console.screen.mode_change_state, ModeChange::builder_paused);
     EXPECT_EQ(newest(), 1);
 
@@ -316,17 +317,17 @@ TEST_F(FrameRingTest, ModeChangeRequestPausesTheBuilderUntilIdleAgain) {
     // frame: after a mode change the window must be given the new page.
     page().pixels[5] = 0;
     console.screen.mode_change_state = ModeChange::idle;
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 2);
 }
 
 TEST_F(FrameRingTest, AnotherPageObjectMakesAFrameEvenWithTheSameContents) {
     // Manual presentation skips the hand-shake; the builder still notices.
-    console::build_frame();
+    console.builder.build_frame();
     ASSERT_EQ(newest(), 1);
     auto replacement = std::make_unique<ScreenPage>(page());
     console.screen.pages[0] = std::move(replacement);
-    console::build_frame();
+    console.builder.build_frame();
     EXPECT_EQ(newest(), 2);
 }
 
@@ -342,8 +343,8 @@ TEST_F(FrameRingTest, BuilderStaysOffThePageDuringModeChanges) {
     std::jthread builder([&](std::stop_token stop) {
         int last = 0;
         while (!stop.stop_requested()) {
-            console::build_frame();
-            console::mark_older_frames_consumed();
+            console.builder.build_frame();
+            console::mark_older_frames_consumed(console.frames);
             const int now = newest();
             if (now == last) continue;
             last = now;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/frame_thread.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 
@@ -48,7 +49,7 @@ protected:
     void start_frame_thread() {
         frame_thread = std::thread([this] {
             try {
-                console::run_frame_thread();
+                console::run_frame_thread(console.frame_thread_parts());
             } catch (const testing_support::ProcessExited& exited) {
                 exit_status = exited.status;
             }
@@ -82,7 +83,7 @@ protected:
     // Plays the program thread reaching its safe point once the stop began.
     void park_program_thread() {
         try {
-            console::park_program();
+            console::park_program(console.life, console.system);
         } catch (const testing_support::ProgramParked&) {
         }
     }
@@ -152,7 +153,7 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
     int torn_frames = 0;
     int seen = 0;
     while (system.total_slept_ms() < 16 * 100) {
-        console::mark_older_frames_consumed();
+        console::mark_older_frames_consumed(console.frames);
         const int now = newest();
         if (now == seen) {
             std::this_thread::yield();

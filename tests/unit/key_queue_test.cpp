@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/key_table.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 
 namespace {
@@ -23,9 +24,9 @@ std::string text(const char* bytes, std::size_t length) { return {bytes, length}
 
 class KeyQueueTest : public ::testing::Test {
 protected:
-    static void tap(std::int32_t code) {
-        console::key_pressed(code);
-        console::key_released(code);
+    void tap(std::int32_t code) {
+        console.keys.key_pressed(code);
+        console.keys.key_released(code);
     }
 
     static std::vector<std::int32_t> take_events() {
@@ -51,11 +52,11 @@ TEST_F(KeyQueueTest, EmptyQueueGivesNothing) {
 }
 
 TEST_F(KeyQueueTest, LetterGivesPressReleaseAndOneEntryPerRepeat) {
-    console::key_pressed('a');
-    EXPECT_TRUE(console::key_held('a'));
-    console::key_pressed('a');  // the system's auto-repeat
-    console::key_released('a');
-    EXPECT_FALSE(console::key_held('a'));
+    console.keys.key_pressed('a');
+    EXPECT_TRUE(console.keys.key_held('a'));
+    console.keys.key_pressed('a');  // the system's auto-repeat
+    console.keys.key_released('a');
+    EXPECT_FALSE(console.keys.key_held('a'));
 
     EXPECT_EQ(take_events(), (std::vector<std::int32_t>{'a', 'a', -'a'}));
     EXPECT_EQ(take_characters(), (std::vector<std::string>{"a", "a"}));
@@ -76,7 +77,7 @@ TEST_F(KeyQueueTest, FullEventRingDropsItsOldestCodes) {
     };
     for (const Case c : {Case{8191, 1}, Case{8192, 2}, Case{8200, 10}}) {
         SCOPED_TRACE(c.codes_added);
-        for (std::int32_t code = 1; code <= c.codes_added; ++code) console::key_released(code);
+        for (std::int32_t code = 1; code <= c.codes_added; ++code) console.keys.key_released(code);
         const std::vector<std::int32_t> events = take_events();
         ASSERT_EQ(events.size(), 8191u);
         EXPECT_EQ(events.front(), -c.first_kept);
@@ -102,9 +103,9 @@ TEST_F(KeyQueueTest, PauseHoldsUntilTheNextKeyWhichIsUsedUp) {
     EXPECT_TRUE(console.life.paused);
     EXPECT_TRUE(console.life.attention);
 
-    console::key_pressed('x');
+    console.keys.key_pressed('x');
     EXPECT_FALSE(console.life.paused);
-    console::key_released('x');
+    console.keys.key_released('x');
     tap('y');
 
     EXPECT_EQ(take_events(), (std::vector<std::int32_t>{-key::pause, -'x', 'y', -'y'}));
@@ -112,8 +113,8 @@ TEST_F(KeyQueueTest, PauseHoldsUntilTheNextKeyWhichIsUsedUp) {
 }
 
 TEST_F(KeyQueueTest, CtrlWithNumLockIsPause) {
-    console::key_pressed(key::ctrl_left);
-    console::key_pressed(key::num_lock);
+    console.keys.key_pressed(key::ctrl_left);
+    console.keys.key_pressed(key::num_lock);
     EXPECT_TRUE(console.life.paused);
     EXPECT_TRUE(console.life.attention);
     EXPECT_EQ(take_events(), (std::vector<std::int32_t>{key::ctrl_left}));
@@ -128,9 +129,9 @@ TEST_F(KeyQueueTest, CtrlBreakRequestsTheStopAndQueuesOnlyItsRelease) {
 }
 
 TEST_F(KeyQueueTest, AltEnterIsNotQueuedButItsReleaseIs) {
-    console::key_pressed(key::alt_right);
+    console.keys.key_pressed(key::alt_right);
     tap(key::enter);
-    console::key_released(key::alt_right);
+    console.keys.key_released(key::alt_right);
     EXPECT_EQ(take_events(),
               (std::vector<std::int32_t>{key::alt_right, -key::enter, -key::alt_right}));
     EXPECT_EQ(console::poll_key(), "");
@@ -203,9 +204,9 @@ TEST_F(KeyQueueTest, CharacterEntriesFollowTheHeldModifier) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "code " << c.code << " with " << c.held.size() << " modifiers");
-        for (const std::int32_t modifier : c.held) console::key_pressed(modifier);
+        for (const std::int32_t modifier : c.held) console.keys.key_pressed(modifier);
         tap(c.code);
-        for (const std::int32_t modifier : c.held) console::key_released(modifier);
+        for (const std::int32_t modifier : c.held) console.keys.key_released(modifier);
         EXPECT_EQ(console::poll_key(), c.expected);
         EXPECT_EQ(console::poll_key(), "");
         take_events();
@@ -233,15 +234,15 @@ TEST(KeyTable, EveryPrintableCharacterHasAKeyAndTypesItself) {
 
 TEST_F(KeyQueueTest, ReleaseWithTheOtherCharacterOfTheKeyLetsGoOfIt) {
     // Shift let go before the letter: 'A' goes down and 'a' comes up.
-    console::key_pressed(key::shift_left);
-    console::key_pressed('A');
-    console::key_released(key::shift_left);
-    console::key_released('a');
-    EXPECT_FALSE(console::key_held('A'));
-    EXPECT_FALSE(console::key_held('a'));
+    console.keys.key_pressed(key::shift_left);
+    console.keys.key_pressed('A');
+    console.keys.key_released(key::shift_left);
+    console.keys.key_released('a');
+    EXPECT_FALSE(console.keys.key_held('A'));
+    EXPECT_FALSE(console.keys.key_held('a'));
     // A release of a key that is not down leaves nothing behind either.
-    console::key_released(key::alt_left);
-    EXPECT_FALSE(console::key_held(key::alt_left));
+    console.keys.key_released(key::alt_left);
+    EXPECT_FALSE(console.keys.key_held(key::alt_left));
     EXPECT_TRUE(console.keys.held_keys.empty());
 }
 
@@ -280,13 +281,13 @@ TEST(KeyCodeForCharacter, MapsWhatTheWindowReports) {
 // wait_for_key on a thread of its own; a key press frees it if a test fails.
 class WaitingThread {
 public:
-    WaitingThread()
-        : thread_([this] {
+    explicit WaitingThread(console::KeyQueue& keys)
+        : keys_(keys), thread_([this] {
               console::wait_for_key();
               ended_ = true;
           }) {}
     ~WaitingThread() {
-        if (!ended_) console::key_pressed(key::escape);
+        if (!ended_) keys_.key_pressed(key::escape);
         thread_.join();
     }
     bool ends_within(std::chrono::milliseconds deadline) const {
@@ -297,6 +298,7 @@ public:
     bool ended() const { return ended_; }
 
 private:
+    console::KeyQueue& keys_;
     std::atomic<bool> ended_{false};
     std::thread thread_;
 };
@@ -304,13 +306,13 @@ private:
 TEST_F(KeyQueueTest, WaitForKeyWaitsForANewPressAndTakesNothing) {
     tap('a');  // already waiting before the call
     {
-        WaitingThread waiting;
+        WaitingThread waiting(console.keys);
         // The fake clock moves only through the wait's own sleeps.
         const auto give_up = Clock::now() + 10s;
         while (system.total_slept_ms() < 200 && Clock::now() < give_up) std::this_thread::yield();
         ASSERT_GE(system.total_slept_ms(), 200);
         EXPECT_FALSE(waiting.ended());
-        console::key_pressed(key::shift_left);  // any press counts, a modifier too
+        console.keys.key_pressed(key::shift_left);  // any press counts, a modifier too
         EXPECT_TRUE(waiting.ends_within(10s));
     }
     EXPECT_EQ(take_events(), (std::vector<std::int32_t>{'a', -'a', key::shift_left}));
@@ -320,10 +322,10 @@ TEST_F(KeyQueueTest, WaitForKeyWaitsForANewPressAndTakesNothing) {
 TEST_F(KeyQueueTest, PendingErrorMakesTheKeyReadersReturnAtOnce) {
     tap('a');
     console::raise_error(console::error_illegal_function_call);
-    ASSERT_TRUE(console::error_pending());
+    ASSERT_TRUE(console.error.pending());
     EXPECT_EQ(console::poll_key(), "");
     {
-        WaitingThread waiting;
+        WaitingThread waiting(console.keys);
         EXPECT_TRUE(waiting.ends_within(10s));
     }
     EXPECT_EQ(system.total_slept_ms(), 0);
@@ -351,8 +353,8 @@ TEST_F(KeyQueueTest, ProducerThreadAndReaderLoseNothing) {
         for (int i = 0; i < presses; ++i) {
             for (int read = characters_read; i - read >= 15; read = characters_read)
                 characters_read.wait(read);
-            console::key_pressed(code_of(i));
-            console::key_released(code_of(i));
+            console.keys.key_pressed(code_of(i));
+            console.keys.key_released(code_of(i));
         }
     });
     std::vector<std::int32_t> events;
@@ -389,7 +391,7 @@ TEST_F(KeyQueueTest, PollKeyWakesWhenAKeyArrives) {
         for (int i = 0; i < keys; ++i) {
             for (int now = taken; now < i; now = taken) taken.wait(now);
             pressed_at[static_cast<std::size_t>(i)] = Clock::now();
-            console::key_pressed('k');
+            console.keys.key_pressed('k');
         }
     });
     std::vector<Clock::duration> delays;
@@ -408,7 +410,7 @@ TEST_F(KeyQueueTest, PollKeyWakesWhenAKeyArrives) {
 
 // Pages poll while release events pile up unread: the yield must still wait.
 TEST_F(KeyQueueTest, IdlePollKeyWaitsEvenWithKeyEventsQueued) {
-    for (std::int32_t code = 1; code <= 8191; ++code) console::key_released(code);
+    for (std::int32_t code = 1; code <= 8191; ++code) console.keys.key_released(code);
     constexpr int polls = 20;
     const auto start = Clock::now();
     for (int i = 0; i < polls; ++i) EXPECT_EQ(console::poll_key(), "");
@@ -475,7 +477,7 @@ TEST_F(KeyQueueTest, StopEndsAPollKeyWaitAtOnce) {
         std::this_thread::sleep_for(5ms);
         const auto stopped = Clock::now();
         console.life.exiting = true;
-        console::wake_key_waiters();
+        console.keys.wake_key_waiters();
         waiter.join();
         delays.push_back(returned - stopped);
     }
@@ -488,18 +490,18 @@ TEST_F(KeyQueueTest, SyncLockKeysFollowsTheLockToggles) {
     state.caps_lock = true;
     state.scroll_lock = true;
     system.set_keyboard_state(state);
-    console::sync_lock_keys();
-    console::sync_lock_keys();  // no change, nothing more
-    EXPECT_TRUE(console::key_held(key::caps_lock));
-    EXPECT_TRUE(console::key_held(key::scroll_lock));
+    console.keys.sync_lock_keys();
+    console.keys.sync_lock_keys();  // no change, nothing more
+    EXPECT_TRUE(console.keys.key_held(key::caps_lock));
+    EXPECT_TRUE(console.keys.key_held(key::scroll_lock));
 
     state = {};
     state.num_lock = true;
     system.set_keyboard_state(state);
-    console::sync_lock_keys();
-    EXPECT_FALSE(console::key_held(key::caps_lock));
-    EXPECT_FALSE(console::key_held(key::scroll_lock));
-    EXPECT_TRUE(console::key_held(key::num_lock));
+    console.keys.sync_lock_keys();
+    EXPECT_FALSE(console.keys.key_held(key::caps_lock));
+    EXPECT_FALSE(console.keys.key_held(key::scroll_lock));
+    EXPECT_TRUE(console.keys.key_held(key::num_lock));
 
     EXPECT_EQ(take_events(),
               (std::vector<std::int32_t>{key::caps_lock, -key::caps_lock, key::num_lock}));
@@ -513,22 +515,22 @@ TEST_F(KeyQueueTest, SyncLockKeysReleasesStuckModifiers) {
     console::KeyboardState state;
     state.shift_left = true;
     system.set_keyboard_state(state);
-    console::key_pressed(key::alt_left);
-    console::key_pressed(key::shift_left);
-    console::key_pressed(key::ctrl_right);
+    console.keys.key_pressed(key::alt_left);
+    console.keys.key_pressed(key::shift_left);
+    console.keys.key_pressed(key::ctrl_right);
     take_events();
 
     state.num_lock = true;  // with a stale Ctrl this would read as Pause
     system.set_keyboard_state(state);
-    console::sync_lock_keys();
-    EXPECT_FALSE(console::key_held(key::alt_left));
-    EXPECT_FALSE(console::key_held(key::ctrl_right));
-    EXPECT_TRUE(console::key_held(key::shift_left));
+    console.keys.sync_lock_keys();
+    EXPECT_FALSE(console.keys.key_held(key::alt_left));
+    EXPECT_FALSE(console.keys.key_held(key::ctrl_right));
+    EXPECT_TRUE(console.keys.key_held(key::shift_left));
     EXPECT_FALSE(console.life.paused);
     EXPECT_EQ(take_events(),
               (std::vector<std::int32_t>{-key::ctrl_right, -key::alt_left, key::num_lock}));
 
-    console::key_released(key::shift_left);
+    console.keys.key_released(key::shift_left);
     tap(key::enter);
     EXPECT_EQ(take_events(),
               (std::vector<std::int32_t>{-key::shift_left, key::enter, -key::enter}));
@@ -542,7 +544,7 @@ TEST(KeyQueueSync, APressArrivingDuringTheSyncIsNotReleased) {
     public:
         console::KeyboardState keyboard_state() override {
             if (reads_++ > 0) return shift_down();
-            console::key_pressed(key::shift_left);  // the window's press, just after the read
+            keys->key_pressed(key::shift_left);  // the window's press, just after the read
             return {};
         }
         static console::KeyboardState shift_down() {
@@ -550,15 +552,17 @@ TEST(KeyQueueSync, APressArrivingDuringTheSyncIsNotReleased) {
             state.shift_left = true;
             return state;
         }
+        console::KeyQueue* keys = nullptr;
 
     private:
         int reads_ = 0;
     };
     PressDuringRead system;
     console::Console console(system);
+    system.keys = &console.keys;
 
-    console::sync_lock_keys();
-    EXPECT_TRUE(console::key_held(key::shift_left));
+    console.keys.sync_lock_keys();
+    EXPECT_TRUE(console.keys.key_held(key::shift_left));
     EXPECT_EQ(console::next_key_event(), key::shift_left);
     EXPECT_EQ(console::next_key_event(), 0);
 }
@@ -570,11 +574,12 @@ TEST_F(KeyQueueTest, StartUpRecordsHeldKeysWithEmptyRings) {
     state.caps_lock = true;
     state.num_lock = true;
     system.set_keyboard_state(state);
-    console::init_keyboard_and_clock();
+    console.clock.take_clock_base();
+    console.keys.record_held_keys();
     for (const std::int32_t code :
          {key::shift_right, key::ctrl_left, key::caps_lock, key::num_lock})
-        EXPECT_TRUE(console::key_held(code)) << code;
-    EXPECT_FALSE(console::key_held(key::alt_left));
+        EXPECT_TRUE(console.keys.key_held(code)) << code;
+    EXPECT_FALSE(console.keys.key_held(key::alt_left));
     EXPECT_FALSE(console.life.paused);  // Ctrl held with Num Lock on is not a Pause
     EXPECT_EQ(console::next_key_event(), 0);
     EXPECT_EQ(console::poll_key(), "");

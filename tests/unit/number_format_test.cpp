@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/number_format.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 
@@ -25,11 +26,12 @@ std::string describe(std::string_view format, const std::vector<float>& values) 
 
 // What print_formatted would write: every value placed where the previous
 // one stopped.
-std::string format_all(std::string_view format, const std::vector<float>& values) {
+std::string format_all(console::PendingError& error, std::string_view format,
+                       const std::vector<float>& values) {
     std::string output;
     int position = 0;
     for (const float value : values)
-        position = console::format_number(format, value, position, output);
+        position = console::format_number(error, format, value, position, output);
     return output;
 }
 
@@ -104,8 +106,8 @@ TEST(FormatNumber, FormatsValuesThroughTheirFields) {
         testing_support::FakeSystem system;
         console::Console console(system);
         SCOPED_TRACE(describe(c.format, c.values));
-        EXPECT_EQ(format_all(c.format, c.values), c.expected);
-        EXPECT_FALSE(console::error_pending());
+        EXPECT_EQ(format_all(console.error, c.format, c.values), c.expected);
+        EXPECT_FALSE(console.error.pending());
     }
 }
 
@@ -113,10 +115,10 @@ TEST(FormatNumber, ReturnsWhereTheNextValueContinues) {
     testing_support::FakeSystem system;
     console::Console console(system);
     std::string output;
-    EXPECT_EQ(console::format_number(" ###:##.###", 9, 0, output), 5);
-    EXPECT_EQ(console::format_number(" ###:##.###", 59.5f, 5, output), 0);
-    EXPECT_EQ(console::format_number("a#b#c", 1, 0, output), 3);
-    EXPECT_EQ(console::format_number("a#b#c", 2, 3, output), 0);
+    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 9, 0, output), 5);
+    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 59.5f, 5, output), 0);
+    EXPECT_EQ(console::format_number(console.error, "a#b#c", 1, 0, output), 3);
+    EXPECT_EQ(console::format_number(console.error, "a#b#c", 2, 3, output), 0);
     EXPECT_EQ(output, "   9:59.500a1b2c");
 }
 
@@ -148,10 +150,10 @@ TEST(FormatNumber, AgreesWithExactRoundingAcrossMagnitudes) {
         expected.insert(0, 14 - expected.size(), ' ');
 
         std::string output;
-        EXPECT_EQ(console::format_number("##########.###", value, 0, output), 0);
+        EXPECT_EQ(console::format_number(console.error, "##########.###", value, 0, output), 0);
         ASSERT_EQ(output, expected) << "value " << static_cast<double>(value);
     }
-    EXPECT_FALSE(console::error_pending());
+    EXPECT_FALSE(console.error.pending());
 }
 
 // Random formats and values: every call ends, copies a fieldless format once,
@@ -177,14 +179,14 @@ TEST(FormatNumber, SurvivesRandomFormatsAndValues) {
             const float value = values[pick(random)];
             SCOPED_TRACE(describe(format, {value}));
             const std::string before = output;
-            position = console::format_number(format, value, position, output);
+            position = console::format_number(console.error, format, value, position, output);
             if (!has_field || !std::isfinite(value)) {
                 EXPECT_EQ(console.error.error_number, 5u);
                 EXPECT_EQ(position, 0);
                 EXPECT_EQ(output, std::isfinite(value) ? before + format : before);
                 break;
             }
-            ASSERT_FALSE(console::error_pending());
+            ASSERT_FALSE(console.error.pending());
             ASSERT_GE(position, 0);
             ASSERT_LT(position, static_cast<int>(std::max<std::size_t>(format.size(), 1)));
             if (position > 0) {
@@ -207,7 +209,7 @@ TEST(FormatNumber, FormatWithoutFieldCopiesItsLiteralsOnceThenFails) {
         console::Console console(system);
         SCOPED_TRACE(describe(c.format, {}) + " from " + std::to_string(c.position));
         std::string output;
-        EXPECT_EQ(console::format_number(c.format, 3, c.position, output), 0);
+        EXPECT_EQ(console::format_number(console.error, c.format, 3, c.position, output), 0);
         EXPECT_EQ(output, c.expected);
         EXPECT_EQ(console.error.error_number, 5u);
     }
@@ -219,7 +221,7 @@ TEST(FormatNumber, NonFiniteValueAddsNothingAndFails) {
         console::Console console(system);
         SCOPED_TRACE(value);
         std::string output = "   9:";
-        EXPECT_EQ(console::format_number(" ###:##.###", value, 5, output), 0);
+        EXPECT_EQ(console::format_number(console.error, " ###:##.###", value, 5, output), 0);
         EXPECT_EQ(output, "   9:");
         EXPECT_EQ(console.error.error_number, 5u);
     }
@@ -229,10 +231,10 @@ TEST(FormatNumber, AddsNothingWhileAnErrorIsPending) {
     testing_support::FakeSystem system;
     console::Console console(system);
     console::raise_error(console::error_subscript_out_of_range);
-    ASSERT_TRUE(console::error_pending());
+    ASSERT_TRUE(console.error.pending());
     std::string output;
-    EXPECT_EQ(console::format_number(" ###:##.###", 9, 0, output), 0);
-    EXPECT_EQ(console::format_number(" ###:##.###", 59.5f, 5, output), 0);
+    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 9, 0, output), 0);
+    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 59.5f, 5, output), 0);
     EXPECT_EQ(output, "");
     EXPECT_EQ(console.error.error_number,
               static_cast<std::uint32_t>(console::error_subscript_out_of_range));
@@ -260,7 +262,7 @@ TEST_F(PrintFormatted, DrawsTheClockAtTheCursorAndBreaksTheLine) {
     EXPECT_EQ(testing_support::compare_lines({"", at_column(32, "  10: 0.000"), ""}, screen()), "");
     EXPECT_EQ(console::cursor_row(), 3);
     EXPECT_EQ(console::cursor_column(), 1);
-    EXPECT_FALSE(console::error_pending());
+    EXPECT_FALSE(console.error.pending());
 }
 
 TEST_F(PrintFormatted, StartsAtTheCursorEvenWhenTheTextDoesNotFitTheRow) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 
@@ -124,7 +125,7 @@ TEST(TextScreenSetup, DefaultPaletteHoldsTheSixteenColoursOpaque) {
 TEST(TextScreenSetup, StartupScreenIsABlankTextPage) {
     FakeSystem system;
     console::Console console(system);
-    console::make_startup_screen();
+    console.screen.make_startup_screen();
 
     ASSERT_EQ(console.screen.pages.size(), 1u);
     const ScreenPage& page = *console.screen.visible();
@@ -146,7 +147,7 @@ TEST(TextScreenSetup, StartupScreenIsABlankTextPage) {
 TEST(TextScreenSetup, GameModeMakesAFreshPageZeroAlone) {
     FakeSystem system;
     console::Console console(system);
-    console::make_startup_screen();
+    console.screen.make_startup_screen();
     console::print_text("start-up text", true);
     const auto startup_palette = console.screen.page(0)->palette;
 
@@ -218,9 +219,9 @@ TEST_F(TextScreenTest, GlyphPaintsItsWholeCellAndNothingElse) {
         console::clear_screen();
         console::locate(3, 5);
         console::set_colors(fg, bg);
-        console::draw_glyph(c.code);
+        console.screen.write_text(std::string(1, static_cast<char>(c.code)), false);
 
-        expect_cursor(3, 5, "the cursor stays");
+        expect_cursor(3, 6, "the cursor moves one cell");
         const int x0 = 4 * 8, y0 = 2 * 16;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
@@ -288,7 +289,7 @@ TEST_F(TextScreenTest, TextWrapsAndFitsLines) {
         if (c.through_print)
             console::print_text(c.text, c.line_break);
         else
-            console::write_text(c.text, c.line_break);
+            console.screen.write_text(c.text, c.line_break);
         EXPECT_EQ(screen_mismatch(c.rows), "") << c.name;
         expect_cursor(c.cursor_row, c.cursor_column, c.name);
     }
@@ -420,7 +421,7 @@ TEST_F(TextScreenTest, TabsFillToTheNextEighthColumn) {
             console::print_text(xs, false);
         }
         console::locate(1, c.column);
-        console::write_text(c.text, c.line_break);
+        console.screen.write_text(c.text, c.line_break);
         EXPECT_EQ(screen_mismatch({{1, c.row1}, {2, c.row2}}), "") << label;
         expect_cursor(c.cursor_row, c.cursor_column, label);
     }
@@ -456,7 +457,7 @@ TEST_F(TextScreenTest, ControlCharactersMoveTheCursorAndDrawNothing) {
         label += " at " + std::to_string(c.row) + "," + std::to_string(c.column);
         const auto slept_before = system.total_slept_ms();
         console::locate(c.row, c.column);
-        console::write_text(c.text, c.line_break);
+        console.screen.write_text(c.text, c.line_break);
         expect_cursor(c.cursor_row, c.cursor_column, label);
         EXPECT_EQ(screen_mismatch(rows), "") << label;
         const auto bells = std::count(c.text.begin(), c.text.end(), '\a');
@@ -468,7 +469,7 @@ TEST_F(TextScreenTest, FormFeedClearsInTheCurrentBackground) {
     fill_rows();
     console::set_colors(2, 5);
     console::locate(12, 40);
-    console::write_text("abc\fZ", false);
+    console.screen.write_text("abc\fZ", false);
     EXPECT_EQ(screen_mismatch({{1, "Z"}}), "");
     expect_cursor(1, 2);
     EXPECT_EQ(read_page(page()).at(30, 80).background, 5);
@@ -479,7 +480,7 @@ TEST_F(TextScreenTest, OtherLowCodesAreDrawnAsGlyphs) {
         console::set_colors(3, 0);
         console::clear_screen();
         console::set_colors(14, 1);
-        console::write_text(std::string(1, static_cast<char>(code)), false);
+        console.screen.write_text(std::string(1, static_cast<char>(code)), false);
         expect_cursor(1, 2, "code " + std::to_string(code));
         const console::Glyph& glyph = console::vga_font_8x16[code];
         for (int y = 0; y < 16; ++y)
@@ -528,15 +529,14 @@ TEST_F(TextScreenTest, PageCopyMakesPageOneAndKeepsCursors) {
 // Each bad call raises error 5 and leaves every page, colour and cursor as it was.
 TEST(TextScreenErrors, BadArgumentsChangeNothing) {
     auto odd_page_1 = [](std::function<void(ScreenPage&)> change) {
-        return [change] {
-            auto& screen = console::current().screen;
+        return [change](console::TextScreen& screen) {
             console::copy_screen_page(0, 1);
             change(*screen.pages[1]);
         };
     };
     struct Case {
         const char* name;
-        std::function<void()> setup;
+        std::function<void(console::TextScreen&)> setup;
         std::function<void()> call;
     };
     const Case cases[] = {
@@ -576,7 +576,7 @@ TEST(TextScreenErrors, BadArgumentsChangeNothing) {
         console::set_colors(2, 1);
         console::print_text("before the error", false);
         console::locate(5, 10);
-        if (c.setup) c.setup();
+        if (c.setup) c.setup(console.screen);
         const ScreenState before = capture(console.screen);
 
         c.call();
@@ -612,7 +612,7 @@ TEST(TextScreenErrors, PendingErrorSilencesEveryOperation) {
         [] { console::set_colors(1, 2); },
         [] { console::clear_screen(); },
         [] { console::print_text("after", true); },
-        [] { console::write_text("after", true); },
+        [&console] { console.screen.write_text("after", true); },
         [] { console::locate(3, 3); },
         [] { console::copy_screen_page(0, 1); },
         [] { console::locate(0, 0); },
@@ -638,7 +638,7 @@ bool wait_until(const std::function<bool()>& done) {
 TEST(TextScreenModeChange, WaitsForTheFrameBuilderWithoutHoldingThePages) {
     FakeSystem system;
     console::Console console(system);
-    console::make_startup_screen();
+    console.screen.make_startup_screen();
     console.life.frame_building_enabled = true;
     auto& state = console.screen.mode_change_state;
 
@@ -665,7 +665,7 @@ TEST(TextScreenModeChange, WaitsForTheFrameBuilderWithoutHoldingThePages) {
 TEST(TextScreenModeChange, StopWhileWaitingParksTheProgram) {
     FakeSystem system;
     console::Console console(system);
-    console::make_startup_screen();
+    console.screen.make_startup_screen();
     console.life.frame_building_enabled = true;
     console.life.exiting = true;
 
@@ -678,7 +678,7 @@ TEST(TextScreenModeChange, NoHandShakeWhenNobodyBuildsFrames) {
     for (bool manual : {true, false}) {
         FakeSystem system;
         console::Console console(system);
-        console::make_startup_screen();
+        console.screen.make_startup_screen();
         console.life.frame_building_enabled = manual;
         if (manual) console.life.display_mode = console::DisplayMode::manual;
         auto& state = console.screen.mode_change_state;
@@ -708,7 +708,7 @@ class BellProbe : public FakeSystem {
 public:
     void sleep_ms(std::int64_t ms) override {
         std::thread other([this] {
-            auto& lock = console::current().screen.page_lock;
+            std::mutex& lock = *page_lock;
             if (lock.try_lock()) {
                 lock.unlock();
                 ++free_sleeps;
@@ -718,11 +718,13 @@ public:
         FakeSystem::sleep_ms(ms);
     }
     int free_sleeps = 0;
+    std::mutex* page_lock = nullptr;
 };
 
 TEST(TextScreenBell, SleepsWithoutHoldingThePages) {
     BellProbe system;
     console::Console console(system);
+    system.page_lock = &console.screen.page_lock;
     game_screen();
     console::print_text("ring\a\a", false);
     EXPECT_EQ(system.free_sleeps, 2);

@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
-#include "console/console.h"
-#include "console/end_program.h"
 #include "console/error_report.h"
 #include "console/key_queue.h"
 #include "console/linux/window.h"
+#include "console/operations.h"
 #include "console/text_screen.h"
 
 namespace {
