@@ -87,18 +87,29 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
 }
 
 #ifdef CONSOLE_FRAME_SHUFFLE
+// The sixteen colours split into one 16-byte table per byte of a window
+// colour (blue, green, red, alpha), for the byte shuffles to look up.
+struct ChannelTables {
+    alignas(16) std::uint8_t channels[4][sixteen_colours];
+};
+
+ChannelTables channel_tables(const std::uint32_t* colours) {
+    ChannelTables tables;
+    for (std::size_t i = 0; i < sixteen_colours; ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            tables.channels[channel][i] = static_cast<std::uint8_t>(colours[i] >> (8 * channel));
+    return tables;
+}
+
 // Sixteen pixels at a time: each colour channel is a 16-byte table looked up
 // with one byte shuffle, and the four channels are interleaved into words.
 __attribute__((target("ssse3"))) void convert_sixteen_colours_ssse3(const std::uint8_t* in,
                                                                     const std::uint32_t* colours,
                                                                     std::uint32_t* out,
                                                                     std::size_t count) {
-    alignas(16) std::uint8_t channels[4][sixteen_colours];
-    for (std::size_t i = 0; i < sixteen_colours; ++i)
-        for (int channel = 0; channel < 4; ++channel)
-            channels[channel][i] = static_cast<std::uint8_t>(colours[i] >> (8 * channel));
+    const ChannelTables tables = channel_tables(colours);
     const auto table = [&](int channel) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(channels[channel]));
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(tables.channels[channel]));
     };
     const __m128i blue = table(0), green = table(1), red = table(2), alpha = table(3);
     const __m128i index_mask = _mm_set1_epi8(static_cast<char>(sixteen_colours - 1));
@@ -128,16 +139,14 @@ __attribute__((target("avx2"))) void convert_sixteen_colours_avx2(const std::uin
                                                                   const std::uint32_t* colours,
                                                                   std::uint32_t* out,
                                                                   std::size_t count) {
-    alignas(16) std::uint8_t channels[4][sixteen_colours];
-    for (std::size_t i = 0; i < sixteen_colours; ++i)
-        for (int channel = 0; channel < 4; ++channel)
-            channels[channel][i] = static_cast<std::uint8_t>(colours[i] >> (8 * channel));
+    const ChannelTables tables = channel_tables(colours);
     // Both halves hold the whole table: each half looks up its own pixels.
-    __m256i tables[4];
+    __m256i broadcast[4];
     for (int channel = 0; channel < 4; ++channel)
-        tables[channel] = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(channels[channel])));
-    const __m256i blue = tables[0], green = tables[1], red = tables[2], alpha = tables[3];
+        broadcast[channel] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(tables.channels[channel])));
+    const __m256i blue = broadcast[0], green = broadcast[1], red = broadcast[2],
+                  alpha = broadcast[3];
     const __m256i index_mask = _mm256_set1_epi8(static_cast<char>(sixteen_colours - 1));
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {

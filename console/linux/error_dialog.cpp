@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/linux/x_errors.h"
 #include "console/text_screen.h"
 #include "console/vga_font.h"
 
@@ -137,24 +138,18 @@ struct ImageDestroyer {
 };
 using ImageHandle = std::unique_ptr<XImage, ImageDestroyer>;
 
-// The box's own connection to the X server. Xlib's error handler belongs to
-// the whole process, and its default ends the process; while the box is open,
-// errors of this connection (a window that vanished while we looked at it) are
-// ignored, and all others go on to the handler that was there before. The
-// handler stays until the connection is closed, since closing it still
-// delivers errors of the last requests.
+// The box's own connection to the X server. Its errors (a window that
+// vanished while we looked at it) are ignored without a word until the
+// connection is closed.
 class BoxConnection {
 public:
     BoxConnection() : display_(XOpenDisplay(nullptr)) {
-        if (display_ == nullptr) return;
-        own_display = display_;
-        previous = XSetErrorHandler(handle);
+        if (display_ != nullptr) ignore_x_errors_of(display_, nullptr);
     }
     ~BoxConnection() {
         if (display_ == nullptr) return;
         XCloseDisplay(display_);
-        XSetErrorHandler(previous.load());
-        own_display = nullptr;
+        stop_ignoring_x_errors_of(display_);
     }
     BoxConnection(const BoxConnection&) = delete;
     BoxConnection& operator=(const BoxConnection&) = delete;
@@ -162,15 +157,6 @@ public:
     Display* display() const { return display_; }
 
 private:
-    static int handle(Display* display, XErrorEvent* error) {
-        const XErrorHandler before = previous.load();
-        if (display == own_display.load() || before == nullptr) return 0;
-        return before(display, error);
-    }
-    // Read by the handler on whichever thread's connection had the error.
-    static inline std::atomic<Display*> own_display{nullptr};
-    static inline std::atomic<XErrorHandler> previous{nullptr};
-
     Display* display_ = nullptr;
 };
 

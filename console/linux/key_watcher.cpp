@@ -14,28 +14,11 @@
 #include <thread>
 
 #include "console/key_queue.h"
+#include "console/linux/x_errors.h"
 
 namespace console {
 
 namespace {
-
-// Both read by the error handler on whichever thread's connection had the error.
-std::atomic<Display*> watcher_display{nullptr};
-std::atomic<XErrorHandler> previous_error_handler{nullptr};
-
-// Xlib's error handler is one for the whole process. Errors of the watcher's
-// own requests (the game window already gone, say) are only logged: Xlib's
-// default would end the game for them. Others go to whoever handled them before.
-int on_x_error(Display* display, XErrorEvent* error) {
-    if (display == watcher_display.load()) {
-        char text[256] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        std::fprintf(stderr, "key watcher: X error ignored: %s\n", text);
-        return 0;
-    }
-    const XErrorHandler previous = previous_error_handler.load();
-    return previous ? previous(display, error) : 0;
-}
 
 constexpr std::array held_modifiers{key::shift_left, key::shift_right, key::ctrl_left,
                                     key::ctrl_right, key::alt_left,    key::alt_right};
@@ -119,8 +102,9 @@ void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long w
                      "will not work\n");
         return;
     }
-    watcher_display = display;
-    previous_error_handler = XSetErrorHandler(on_x_error);
+    // Errors of the watcher's own requests (the game window already gone,
+    // say) are only logged.
+    ignore_x_errors_of(display, "key watcher");
     // Without this the connection sees a phantom release before every
     // auto-repeated press.
     XkbSetDetectableAutoRepeat(display, True, nullptr);

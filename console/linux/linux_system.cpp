@@ -1,6 +1,8 @@
 #include "console/linux/linux_system.h"
 
 #include "console/linux/error_dialog.h"
+#include "console/linux/x_errors.h"
+#include "console/linux/x_keymap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -17,22 +19,10 @@ namespace console {
 
 namespace {
 
-std::atomic<Display*> own_display{nullptr};
-std::atomic<XErrorHandler> previous_error_handler{nullptr};
-
-// Xlib's error handler is one for the whole process. A frame may be announced
-// to a window that is just being destroyed; that error is only logged, where
-// Xlib's default would end the game. Others go to whoever handled them before.
-int on_x_error(Display* display, XErrorEvent* error) {
-    if (display == own_display.load()) {
-        char text[256] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        std::fprintf(stderr, "keyboard state: X error ignored: %s\n", text);
-        return 0;
-    }
-    const XErrorHandler previous = previous_error_handler.load();
-    return previous ? previous(display, error) : 0;
-}
+// The keyboard's lock-key lights, as XkbGetIndicatorState reports them.
+constexpr unsigned int caps_lock_light = 1u << 0;
+constexpr unsigned int num_lock_light = 1u << 1;
+constexpr unsigned int scroll_lock_light = 1u << 2;
 
 // The keyboard's state is asked for at start-up on the main thread and then
 // by the frame thread, and both frame builders announce new frames to the
@@ -43,9 +33,9 @@ class OwnConnection {
 public:
     // Opened at start-up on the main thread, before any other thread runs.
     OwnConnection() : display_(XOpenDisplay(nullptr)) {
-        if (display_ == nullptr) return;
-        own_display = display_;
-        previous_error_handler = XSetErrorHandler(on_x_error);
+        // A frame may be announced to a window that is just being destroyed;
+        // that error is only logged.
+        if (display_ != nullptr) ignore_x_errors_of(display_, "keyboard state");
     }
     ~OwnConnection() {
         if (display_) XCloseDisplay(display_);
@@ -75,15 +65,12 @@ public:
         if (display_ == nullptr) return state;
         unsigned int indicators = 0;
         XkbGetIndicatorState(display_, XkbUseCoreKbd, &indicators);
-        state.caps_lock = (indicators & 1u) != 0;
-        state.num_lock = (indicators & 2u) != 0;
-        state.scroll_lock = (indicators & 4u) != 0;
-        char keys[32] = {};
+        state.caps_lock = (indicators & caps_lock_light) != 0;
+        state.num_lock = (indicators & num_lock_light) != 0;
+        state.scroll_lock = (indicators & scroll_lock_light) != 0;
+        KeyBitmap keys = {};
         XQueryKeymap(display_, keys);
-        auto down = [&](KeySym keysym) {
-            KeyCode keycode = XKeysymToKeycode(display_, keysym);
-            return keycode != 0 && (keys[keycode / 8] >> (keycode % 8) & 1) != 0;
-        };
+        auto down = [&](KeySym keysym) { return physical_key_down(display_, keys, keysym); };
         state.shift_left = down(XK_Shift_L);
         state.shift_right = down(XK_Shift_R);
         state.ctrl_left = down(XK_Control_L);

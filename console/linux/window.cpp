@@ -21,6 +21,7 @@
 #include "console/linux/arithmetic_trap.h"
 #include "console/linux/key_watcher.h"
 #include "console/linux/linux_system.h"
+#include "console/linux/x_keymap.h"
 
 namespace console {
 
@@ -154,18 +155,13 @@ bool key_held(std::int32_t code) { return keys().key_held(code); }
 bool shift_held() { return key_held(key::shift_left) || key_held(key::shift_right); }
 bool ctrl_held() { return key_held(key::ctrl_left) || key_held(key::ctrl_right); }
 
-bool physical_key_down(Display* display, const char (&keys)[32], KeySym keysym) {
-    KeyCode keycode = XKeysymToKeycode(display, keysym);
-    return keycode != 0 && (keys[keycode / 8] >> (keycode % 8) & 1) != 0;
-}
-
 // With Ctrl held, X reports Backspace, Tab and Return exactly as Ctrl+H, I
 // and M. Only the keys that are down tell them apart. The code of the key
 // itself when it is down; 0 when the letter's key is.
 std::int32_t ctrl_key_code(unsigned char c) {
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr) return 0;
-    char keys[32] = {};
+    KeyBitmap keys = {};
     XQueryKeymap(display, keys);
     switch (c) {
         case key::backspace:
