@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "adventure/endings.h"
 #include "adventure/statement.h"
 #include "adventure/text_lines.h"
 #include "console/key_queue.h"
@@ -22,13 +23,6 @@ constexpr std::int32_t clock_row = 2;
 constexpr std::int32_t clock_column = 32;
 constexpr std::string_view clock_format = " ###:##.###";
 
-constexpr std::string_view dawn_story[] = {
-    "The light of the morning sun erases the darkness from the landscape.",
-    "Before you know it the beast vanishes from sight and escapes from",
-    "the park. You are left alone to wonder just who or what that creature",
-    "is.",
-};
-
 bool joins_line(std::int32_t key) {
     return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == ' ';
 }
@@ -47,15 +41,6 @@ void edit_line(std::string& typed, std::int32_t key) {
         typed.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
         step();
     }
-}
-
-[[noreturn]] void dawn_ending() {
-    console::clear_screen();
-    step();
-    print_lines(dawn_story);
-    console::present_screen();
-    step();
-    console::end_program();
 }
 
 void draw_night_clock(std::int64_t remaining_ms) {

@@ -5,6 +5,8 @@
 
 #include "adventure/command_entry.h"
 #include "adventure/encounters.h"
+#include "adventure/endings.h"
+#include "adventure/key_page.h"
 #include "adventure/opening_screens.h"
 #include "adventure/park_map.h"
 #include "adventure/statement.h"
@@ -153,16 +155,6 @@ std::string normalise_command(std::string_view typed) {
     command.erase(command.find_last_not_of(' ') + 1);
     command.erase(0, command.find_first_not_of(' '));
     return command;
-}
-
-void show_key_page(TextLines lines) {
-    console::clear_screen();
-    step();
-    print_lines(lines);
-    drain_keys();
-    step();
-    await_key();
-    step();
 }
 
 }  // namespace adventure

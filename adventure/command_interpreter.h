@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "adventure/game_state.h"
-#include "adventure/text_lines.h"
 
 namespace adventure {
 
@@ -21,9 +20,5 @@ void handle_command(GameState& state);
 
 // Upper-cases a to z, then removes trailing and leading spaces.
 std::string normalise_command(std::string_view typed);
-
-// A page that waits for one key: clears the screen, prints the lines, throws
-// away the keys typed so far and waits for a fresh one.
-void show_key_page(TextLines lines);
 
 }  // namespace adventure

@@ -1,11 +1,6 @@
 #include "adventure/encounters.h"
 
-#include "adventure/colours.h"
-#include "adventure/command_interpreter.h"
-#include "adventure/opening_screens.h"
-#include "adventure/statement.h"
-#include "adventure/text_lines.h"
-#include "console/operations.h"
+#include "adventure/key_page.h"
 
 namespace adventure {
 
@@ -33,49 +28,11 @@ constexpr std::string_view statue_page[] = {
     "Lord, may he be in our thoughts and prayers 1845.-",
 };
 
-constexpr std::string_view shot_story[] = {
-    "You quickly draw your pistol and aim for the beasts heart.",
-    "This causes the Werewolf to charge at you with the speed of",
-    "a train. Without a moment to spare you fire at the beast with",
-    "the the only thing that'll stop it. The bullet enters it's",
-    "body and the creature that once was transformed back into",
-    "The lovely Miss Ivory, heiress to the steel mill in town.",
-    "How could this have happened? There is more to this mystery",
-    "then meets the eye.",
-    "",
-};
-
-constexpr std::string_view reasoning_story[] = {
-    "In some attempt to reason with the beast, it lunges at you",
-    "and knocking you to the ground. Before it takes your life, it",
-    "chuckles in your face and murders you upon the cobblestone",
-    "pathway.",
-    "",
-};
-
-// The keys typed for the fatal command are still queued, so the wait ends at
-// once and the console's end prompt follows straight away.
-[[noreturn]] void play_ending(TextLines story) {
-    console::clear_screen();
-    step();
-    console::set_colors(green, black);
-    step();
-    console::clear_screen();
-    step();
-    print_lines(story);
-    await_key();
-    step();
-    console::end_program();
-}
-
 }  // namespace
 
 void show_warning(GameState&) { show_key_page(warning_page); }
 void show_werewolf(GameState&) { show_key_page(werewolf_page); }
 void show_revolver(GameState&) { show_key_page(revolver_page); }
 void show_statue(GameState&) { show_key_page(statue_page); }
-
-void shot_ending() { play_ending(shot_story); }
-void reasoning_ending() { play_ending(reasoning_story); }
 
 }  // namespace adventure

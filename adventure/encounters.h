@@ -11,8 +11,4 @@ void show_werewolf(GameState& state);
 void show_revolver(GameState& state);
 void show_statue(GameState& state);
 
-// The two endings the player brings about, in green; both end the program.
-[[noreturn]] void shot_ending();
-[[noreturn]] void reasoning_ending();
-
 }  // namespace adventure
