@@ -52,6 +52,47 @@ void draw_night_clock(std::int64_t remaining_ms) {
     step();
 }
 
+struct EntryPosition {
+    std::int32_t row = 1;
+    std::int32_t column = 1;
+};
+
+// Where the line is typed, and the screen as it stands kept on page 1: every
+// frame starts again from this snapshot, which erases the echo and the clock
+// of the frame before.
+EntryPosition begin_entry() {
+    EntryPosition at;
+    at.row = console::cursor_row();
+    step();
+    at.column = console::cursor_column();
+    step();
+    console::copy_screen_page(0, 1);
+    step();
+    return at;
+}
+
+// At the frame rate: the snapshot back, and the line typed so far on it.
+void redraw_entry(const EntryPosition& at, const std::string& typed) {
+    console::limit_rate(frames_per_second);
+    step();
+    console::copy_screen_page(1, 0);
+    step();
+    console::locate(at.row, at.column);
+    step();
+    console::print_text(typed, true);
+    step();
+}
+
+// The clock on the frame, or the dawn ending once the night is over.
+void show_night_left(const GameState& state) {
+    const std::int64_t remaining =
+        remaining_night_ms(state, console::seconds_since_midnight(clock_accuracy_s));
+    step();
+    if (remaining <= 0) dawn_ending();
+    step();
+    draw_night_clock(remaining);
+}
+
 }  // namespace
 
 // Keys pressed before the entry began are lost. Each pass takes one event
@@ -90,37 +131,18 @@ ClockReading clock_reading(std::int64_t remaining_ms) {
 }
 
 std::string read_command(const GameState& state) {
-    const std::int32_t entry_row = console::cursor_row();
-    step();
-    const std::int32_t entry_column = console::cursor_column();
-    step();
-    // Every frame starts again from this snapshot, which erases the echo and
-    // the clock of the frame before.
-    console::copy_screen_page(0, 1);
-    step();
+    const EntryPosition at = begin_entry();
     drain_entry_keys();
     std::string typed;
     step();
     for (;;) {
         step();
-        console::limit_rate(frames_per_second);
-        step();
-        console::copy_screen_page(1, 0);
-        step();
-        console::locate(entry_row, entry_column);
-        step();
-        console::print_text(typed, true);
-        step();
+        redraw_entry(at, typed);
         // One event a frame, so a burst of typing is worked off in order.
         const std::int32_t key = console::next_key_event();
         step();
         edit_line(typed, key);
-        const std::int64_t remaining =
-            remaining_night_ms(state, console::seconds_since_midnight(clock_accuracy_s));
-        step();
-        if (remaining <= 0) dawn_ending();
-        step();
-        draw_night_clock(remaining);
+        show_night_left(state);
         // From the first frame on, each frame is shown exactly when complete.
         console::present_screen();
         step();

@@ -20,13 +20,8 @@ namespace {
 constexpr std::chrono::milliseconds longest_key_wait{50};
 constexpr std::int64_t key_wait_poll_ms = 9;
 
-// Ctrl+A to Ctrl+Z arrive as the control codes 1 to 26; the letter is the
-// code plus the offset of the row before 'A' or 'a'.
-constexpr int first_control_letter = 1, last_control_letter = 26;
-constexpr int capital_letter_offset = 'A' - 1;  // 64
-constexpr int small_letter_offset = 'a' - 1;    // 96
-constexpr int character_line_feed = 10;         // Ctrl+Enter
-constexpr int character_delete = 127;           // the Delete key's character
+constexpr int character_line_feed = 10;  // Ctrl+Enter
+constexpr int character_delete = 127;    // the Delete key's character
 
 bool any_held(const KeyQueue& queue, std::int32_t left, std::int32_t right) {
     return queue.held_keys.contains(left) || queue.held_keys.contains(right);

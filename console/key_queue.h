@@ -95,6 +95,12 @@ private:
     System& system_;
 };
 
+// Ctrl+A to Ctrl+Z arrive as the control characters 1 to 26: the letter is
+// the character plus the offset of the code before 'A' (64) or 'a' (96).
+inline constexpr int first_control_letter = 1, last_control_letter = 26;
+inline constexpr int capital_letter_offset = 'A' - 1;
+inline constexpr int small_letter_offset = 'a' - 1;
+
 // The key code of a character that the window reports, with Ctrl and Shift as
 // the keyboard holds them: Ctrl turns the control codes back into letters.
 std::int32_t key_code_for_character(int c, bool ctrl, bool shift);

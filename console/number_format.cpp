@@ -133,6 +133,30 @@ struct Placement {
     bool failed = false;  // no field in the format, or no number to place
 };
 
+// Copies the literals from `start` up to the next field, going round to the
+// format's start once; the field's position, or none when the scan came back
+// to `start` without meeting a field (the format holds none).
+std::optional<std::size_t> copy_up_to_field(std::string_view format, std::size_t start,
+                                            std::string& output) {
+    std::size_t p = start;
+    do {
+        if (field_at(format, p)) return p;
+        output += format[p];
+        p = (p + 1) % format.size();
+    } while (p != start);
+    return std::nullopt;
+}
+
+// Copies the literals after a field up to the next field or the format's
+// end; where the next value continues (0: the start).
+int copy_after_field(std::string_view format, std::size_t p, std::string& output) {
+    for (; p < format.size(); ++p) {
+        if (field_at(format, p)) return static_cast<int>(p);
+        output += format[p];
+    }
+    return 0;
+}
+
 // format_number without the error: print_formatted must put the text on the
 // screen before the error becomes pending, since the screen ignores writes
 // while an error waits for its report.
@@ -142,28 +166,11 @@ Placement place_value(std::string_view format, float value, int position, std::s
     const std::size_t start = position > 0 && static_cast<std::size_t>(position) < format.size()
                                   ? static_cast<std::size_t>(position)
                                   : 0;
-    std::size_t p = start;
-    bool placed = false;
-    bool wrapped = false;
-    for (;;) {
-        if (const std::optional<Field> field = field_at(format, p)) {
-            if (placed) return {static_cast<int>(p), false};
-            output += format_field(*field, *expansion);
-            placed = true;
-            p += field->length;
-            if (p == format.size()) return {0, false};
-            continue;
-        }
-        output += format[p];
-        if (++p == format.size()) {
-            if (placed) return {0, false};
-            p = 0;
-            wrapped = true;
-        }
-        // Back where the scan began without meeting a field: every literal has
-        // been copied once and the format holds no field at all.
-        if (wrapped && !placed && p == start) return {0, true};
-    }
+    const std::optional<std::size_t> field_start = copy_up_to_field(format, start, output);
+    if (!field_start) return {0, true};
+    const Field field = *field_at(format, *field_start);
+    output += format_field(field, *expansion);
+    return {copy_after_field(format, *field_start + field.length, output), false};
 }
 
 }  // namespace

@@ -53,50 +53,11 @@ constexpr int poll_interval_ms = 10;
 // row, the buttons and a blank row.
 class BoxLayout {
 public:
-    explicit BoxLayout(const DialogRequest& request) {
-        std::string_view text = request.text;
-        for (std::size_t start = 0;;) {
-            std::size_t end = text.find('\n', start);
-            lines_.emplace_back(text.substr(start, end - start));
-            if (end == std::string_view::npos) break;
-            start = end + 1;
-        }
-        if (request.buttons == DialogButtons::yes_no)
-            buttons_ = {{DialogAnswer::yes, "Yes", 0}, {DialogAnswer::no, "No", 0}};
-        else
-            buttons_ = {{DialogAnswer::ok, "OK", 0}};
-
-        int button_row_cells =
-            static_cast<int>(buttons_.size()) * (button_cells + button_gap_cells) -
-            button_gap_cells;
-        columns_ = std::max(
-            {minimum_columns, static_cast<int>(request.caption.size()) + 2, button_row_cells + 4});
-        for (const std::string& line : lines_)
-            columns_ = std::max(columns_, static_cast<int>(line.size()) + 4);
-        rows_ = static_cast<int>(lines_.size()) + 5;
-        button_row_ = rows_ - 2;
-
-        int column = (columns_ - button_row_cells) / 2;
-        for (Button& button : buttons_) {
-            button.column = column;
-            column += button_cells + button_gap_cells;
-        }
-
-        cells_.resize(static_cast<std::size_t>(columns_ * rows_));
-        write(0, 0, std::string(columns_, ' '), Colour::white, Colour::blue);
-        write(0, 1, request.caption, Colour::white, Colour::blue);
-        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
-            write(2 + i, 2, lines_[i], Colour::black, Colour::light_grey);
-        for (const Button& button : buttons_) {
-            // The default button stands out like the caption bar.
-            bool is_default = &button == &buttons_.front();
-            Colour foreground = is_default ? Colour::white : Colour::black;
-            Colour background = is_default ? Colour::blue : Colour::white;
-            write(button_row_, button.column, std::string(button_cells, ' '), foreground,
-                  background);
-            int offset = (button_cells - static_cast<int>(button.label.size()) + 1) / 2;
-            write(button_row_, button.column + offset, button.label, foreground, background);
-        }
+    explicit BoxLayout(const DialogRequest& request)
+        : lines_(split_lines(request.text)), buttons_(buttons_for(request.buttons)) {
+        measure(request.caption);
+        place_buttons();
+        paint(request.caption);
     }
 
     int width_px() const { return columns_ * cell_width; }
@@ -119,6 +80,66 @@ public:
     }
 
 private:
+    static std::vector<std::string> split_lines(std::string_view text) {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0;;) {
+            std::size_t end = text.find('\n', start);
+            lines.emplace_back(text.substr(start, end - start));
+            if (end == std::string_view::npos) return lines;
+            start = end + 1;
+        }
+    }
+
+    static std::vector<Button> buttons_for(DialogButtons buttons) {
+        if (buttons == DialogButtons::yes_no)
+            return {{DialogAnswer::yes, "Yes", 0}, {DialogAnswer::no, "No", 0}};
+        return {{DialogAnswer::ok, "OK", 0}};
+    }
+
+    int button_row_cells() const {
+        return static_cast<int>(buttons_.size()) * (button_cells + button_gap_cells) -
+               button_gap_cells;
+    }
+
+    // Wide enough for the caption, the buttons and the longest line with a
+    // margin; tall enough for the caption bar, the lines, the buttons and
+    // the blank rows between.
+    void measure(std::string_view caption) {
+        columns_ = std::max(
+            {minimum_columns, static_cast<int>(caption.size()) + 2, button_row_cells() + 4});
+        for (const std::string& line : lines_)
+            columns_ = std::max(columns_, static_cast<int>(line.size()) + 4);
+        rows_ = static_cast<int>(lines_.size()) + 5;
+        button_row_ = rows_ - 2;
+    }
+
+    // Centred on the button row.
+    void place_buttons() {
+        int column = (columns_ - button_row_cells()) / 2;
+        for (Button& button : buttons_) {
+            button.column = column;
+            column += button_cells + button_gap_cells;
+        }
+    }
+
+    void paint(std::string_view caption) {
+        cells_.resize(static_cast<std::size_t>(columns_ * rows_));
+        write(0, 0, std::string(columns_, ' '), Colour::white, Colour::blue);
+        write(0, 1, caption, Colour::white, Colour::blue);
+        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
+            write(2 + i, 2, lines_[i], Colour::black, Colour::light_grey);
+        for (const Button& button : buttons_) paint_button(button, &button == &buttons_.front());
+    }
+
+    // The default button stands out like the caption bar.
+    void paint_button(const Button& button, bool is_default) {
+        Colour foreground = is_default ? Colour::white : Colour::black;
+        Colour background = is_default ? Colour::blue : Colour::white;
+        write(button_row_, button.column, std::string(button_cells, ' '), foreground, background);
+        int offset = (button_cells - static_cast<int>(button.label.size()) + 1) / 2;
+        write(button_row_, button.column + offset, button.label, foreground, background);
+    }
+
     void write(int row, int column, std::string_view text, Colour foreground, Colour background) {
         for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i)
             cells_[static_cast<std::size_t>(row * columns_ + column) + i] =
@@ -337,14 +358,57 @@ std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
     return std::nullopt;
 }
 
+// A player who started the game from a terminal sees the report there too,
+// and it survives when no box can be shown.
+void write_report(const DialogRequest& request) {
+    std::fprintf(stderr, "%s\n%s\n", request.caption.c_str(), request.text.c_str());
+    std::fflush(stderr);
+}
+
+// The box on the screen and what its events are read against.
+struct OpenBox {
+    Display* display;
+    Window window;
+    GC gc;
+    XImage* image;
+    const BoxLayout& layout;
+    Atom delete_window;
+    const Button* pressed = nullptr;  // the button a click began on
+};
+
+// Works off the events that have arrived: the focus once the box is mapped,
+// the picture when it is exposed; the answer once an event gives one.
+std::optional<DialogAnswer> handle_events(OpenBox& box) {
+    while (XPending(box.display) > 0) {
+        XEvent event{};
+        XNextEvent(box.display, &event);
+        if (event.type == MapNotify)
+            XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
+        if (event.type == Expose && event.xexpose.count == 0)
+            XPutImage(box.display, box.window, box.gc, box.image, 0, 0, 0, 0,
+                      static_cast<unsigned int>(box.layout.width_px()),
+                      static_cast<unsigned int>(box.layout.height_px()));
+        if (auto answer = answer_to(event, box.layout, box.pressed, box.delete_window))
+            return answer;
+    }
+    return std::nullopt;
+}
+
+// Polls rather than blocks, so that a stop of the program closes the box
+// within a few milliseconds even when nobody answers it.
+DialogAnswer wait_for_answer(OpenBox& box, const std::atomic<bool>& abandon) {
+    while (!abandon) {
+        if (auto answer = handle_events(box)) return *answer;
+        pollfd incoming{ConnectionNumber(box.display), POLLIN, 0};
+        poll(&incoming, 1, poll_interval_ms);
+    }
+    return DialogAnswer::abandoned;
+}
+
 }  // namespace
 
 DialogAnswer show_error_dialog(const DialogRequest& request, const std::atomic<bool>& abandon) {
-    // A player who started the game from a terminal sees the report there too,
-    // and it survives when no box can be shown.
-    std::fprintf(stderr, "%s\n%s\n", request.caption.c_str(), request.text.c_str());
-    std::fflush(stderr);
-
+    write_report(request);
     std::lock_guard one_at_a_time(open_box);
     BoxLayout layout(request);
     DialogAnswer fallback = layout.buttons().front().answer;
@@ -356,29 +420,13 @@ DialogAnswer show_error_dialog(const DialogRequest& request, const std::atomic<b
     int screen = DefaultScreen(display);
     ImageHandle image = draw_box(display, screen, layout);
     if (!image) return fallback;
-    Window window = open_box_window(display, screen, layout, request.caption);
-    GC gc = DefaultGC(display, screen);
-    Atom delete_window = atom(display, "WM_DELETE_WINDOW");
-    const Button* pressed = nullptr;
-
-    // Poll rather than block, so that a stop of the program closes the box
-    // within a few milliseconds even when nobody answers it.
-    while (!abandon) {
-        while (XPending(display) > 0) {
-            XEvent event{};
-            XNextEvent(display, &event);
-            if (event.type == MapNotify)
-                XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            if (event.type == Expose && event.xexpose.count == 0)
-                XPutImage(display, window, gc, image.get(), 0, 0, 0, 0,
-                          static_cast<unsigned int>(layout.width_px()),
-                          static_cast<unsigned int>(layout.height_px()));
-            if (auto answer = answer_to(event, layout, pressed, delete_window)) return *answer;
-        }
-        pollfd incoming{ConnectionNumber(display), POLLIN, 0};
-        poll(&incoming, 1, poll_interval_ms);
-    }
-    return DialogAnswer::abandoned;
+    OpenBox box{display,
+                open_box_window(display, screen, layout, request.caption),
+                DefaultGC(display, screen),
+                image.get(),
+                layout,
+                atom(display, "WM_DELETE_WINDOW")};
+    return wait_for_answer(box, abandon);
 }
 
 }  // namespace console

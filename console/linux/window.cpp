@@ -212,7 +212,8 @@ std::int32_t release_code(unsigned char c) {
     if (key_held(code)) return code;
     std::vector<std::int32_t> same_key{key_code_for_character(c, false, false)};
     if (c == key::backspace) same_key.push_back(key::del);
-    if (c >= 1 && c <= 26) add_characters_of_key(same_key, static_cast<unsigned char>(c + 96));
+    if (c >= first_control_letter && c <= last_control_letter)
+        add_characters_of_key(same_key, static_cast<unsigned char>(c + small_letter_offset));
     if (c >= ' ') add_characters_of_key(same_key, c);
     for (std::int32_t other : same_key)
         if (key_held(other)) return other;
@@ -221,49 +222,40 @@ std::int32_t release_code(unsigned char c) {
 
 void on_key_up(unsigned char c, int, int) { keys().key_released(release_code(c)); }
 
+// The console's code for each of freeglut's special keys that it knows.
+struct SpecialKey {
+    int glut_key;
+    std::int32_t code;
+};
+constexpr SpecialKey special_keys[] = {
+    {GLUT_KEY_F11, key::f11},
+    {GLUT_KEY_F12, key::f12},
+    {GLUT_KEY_LEFT, key::left},
+    {GLUT_KEY_UP, key::up},
+    {GLUT_KEY_RIGHT, key::right},
+    {GLUT_KEY_DOWN, key::down},
+    {GLUT_KEY_PAGE_UP, key::page_up},
+    {GLUT_KEY_PAGE_DOWN, key::page_down},
+    {GLUT_KEY_HOME, key::home},
+    {GLUT_KEY_END, key::end},
+    {GLUT_KEY_INSERT, key::insert},
+    {GLUT_KEY_DELETE, key::del},  // the keypad's Delete
+    {GLUT_KEY_SHIFT_L, key::shift_left},
+    {GLUT_KEY_SHIFT_R, key::shift_right},
+    {GLUT_KEY_CTRL_L, key::ctrl_left},
+    {GLUT_KEY_CTRL_R, key::ctrl_right},
+    {GLUT_KEY_ALT_L, key::alt_left},
+    {GLUT_KEY_ALT_R, key::alt_right},
+};
+// F1 to F10 have consecutive PC extended codes.
+constexpr std::int32_t function_key_step = 256;
+
 std::int32_t special_key_code(int glut_key) {
     if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10)
-        return key::f1 + (glut_key - GLUT_KEY_F1) * 256;
-    switch (glut_key) {
-        case GLUT_KEY_F11:
-            return key::f11;
-        case GLUT_KEY_F12:
-            return key::f12;
-        case GLUT_KEY_LEFT:
-            return key::left;
-        case GLUT_KEY_UP:
-            return key::up;
-        case GLUT_KEY_RIGHT:
-            return key::right;
-        case GLUT_KEY_DOWN:
-            return key::down;
-        case GLUT_KEY_PAGE_UP:
-            return key::page_up;
-        case GLUT_KEY_PAGE_DOWN:
-            return key::page_down;
-        case GLUT_KEY_HOME:
-            return key::home;
-        case GLUT_KEY_END:
-            return key::end;
-        case GLUT_KEY_INSERT:
-            return key::insert;
-        case GLUT_KEY_DELETE:
-            return key::del;  // the keypad's Delete
-        case GLUT_KEY_SHIFT_L:
-            return key::shift_left;
-        case GLUT_KEY_SHIFT_R:
-            return key::shift_right;
-        case GLUT_KEY_CTRL_L:
-            return key::ctrl_left;
-        case GLUT_KEY_CTRL_R:
-            return key::ctrl_right;
-        case GLUT_KEY_ALT_L:
-            return key::alt_left;
-        case GLUT_KEY_ALT_R:
-            return key::alt_right;
-        default:
-            return 0;
-    }
+        return key::f1 + (glut_key - GLUT_KEY_F1) * function_key_step;
+    for (const SpecialKey& special : special_keys)
+        if (special.glut_key == glut_key) return special.code;
+    return 0;
 }
 
 void on_special_down(int glut_key, int, int) {
