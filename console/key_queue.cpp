@@ -193,8 +193,9 @@ std::string KeyQueue::poll_key() {
     std::unique_lock guard(queue.lock);
     // The yield: the game's key waits poll in a tight loop, so sleep until a
     // key arrives or the program is stopping instead of spinning. A pause
-    // does not end it: the wait holds the thread as well as the pause would, and the end
-    // prompt's loop, which has no statement boundary, would spin while paused.
+    // does not end it: the wait holds the thread as well as the pause would,
+    // and the end prompt's loop, which has no statement boundary, would spin
+    // while paused.
     // A caller that is draining keys is not waiting for anything and must
     // not pay it, least of all at the end, when a key pressed during the wait
     // would be thrown away with the old ones.

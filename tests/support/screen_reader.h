@@ -20,7 +20,7 @@ struct ScreenText {
 
     // Row r (1-based) as text, trailing spaces removed.
     std::string line(int row) const;
-    // All rows, trailing spaces removed, joined with '\n' (trailing empty rows kept).
+    // Every row as line() gives it, one entry a row (trailing empty rows kept).
     std::vector<std::string> lines() const;
     const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
 };

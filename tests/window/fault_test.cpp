@@ -310,8 +310,7 @@ TEST_F(GameFaults, ErrorReportAnsweredYesGoesOn) {
 // The entry takes one key event a frame. The first nine tenths type a letter
 // and take it back: the queue overflows and keeps its newest 8191 codes,
 // which are the last tenth's letters and Returns. Those end entries, and each
-// new prompt throws away what piled up. (Had the queue kept only keys that
-// never end an entry, working them off would take four and a half minutes.)
+// new prompt throws away what piled up.
 TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     constexpr int flood_events = 100'000;
     constexpr int events_per_flush = 1'000;

@@ -76,7 +76,7 @@ void click(Display* display, Window window, int x, int y);
 
 // The window's pixels as BGRA words (alpha set to 0xFF), row by row.
 std::vector<std::uint32_t> read_pixels(Display* display, Window window, int& width, int& height);
-// Saves the pixels as a PPM in the build's test-output folder; returns the path.
+// Saves the pixels as a PNG in the build's test-output folder; returns the path.
 std::string save_screenshot(const std::vector<std::uint32_t>& pixels, int width, int height,
                             std::string_view name);
 
