@@ -104,37 +104,34 @@ bool held_in(const KeyboardState& state, std::int32_t code) {
 }  // namespace
 
 void KeyQueue::key_pressed(std::int32_t code) {
-    KeyQueue& queue = *this;
-    Lifecycle& life = life_;
     {
-        std::lock_guard guard(queue.lock);
-        queue.held_keys.insert(code);
+        std::lock_guard guard(lock);
+        held_keys.insert(code);
         if (code == key::ctrl_break) {
-            life.stop_requested = true;
+            life_.stop_requested = true;
         } else if (code == key::pause ||
-                   (code == key::num_lock && any_held(queue, key::ctrl_left, key::ctrl_right))) {
-            life.paused = true;
-            life.attention = true;
-        } else if (life.paused.exchange(false)) {
+                   (code == key::num_lock && any_held(*this, key::ctrl_left, key::ctrl_right))) {
+            life_.paused = true;
+            life_.attention = true;
+        } else if (life_.paused.exchange(false)) {
             // The key that ends a pause is used up by it.
-        } else if (code == key::enter && any_held(queue, key::alt_left, key::alt_right)) {
+        } else if (code == key::enter && any_held(*this, key::alt_left, key::alt_right)) {
             // Alt+Enter belongs to the window, not to the game.
         } else {
-            add_event(queue, code);
+            add_event(*this, code);
             if (const std::optional<CharacterEntry> entry =
-                    character_entry(code, modifier_column(queue)))
-                add_character(queue, *entry);
+                    character_entry(code, modifier_column(*this)))
+                add_character(*this, *entry);
         }
-        queue.wake = true;
+        wake = true;
     }
-    queue.key_arrived.notify_all();
+    key_arrived.notify_all();
 }
 
 void KeyQueue::key_released(std::int32_t code) {
-    KeyQueue& queue = *this;
-    std::lock_guard guard(queue.lock);
-    release_held(queue, code);
-    add_event(queue, -code);
+    std::lock_guard guard(lock);
+    release_held(*this, code);
+    add_event(*this, -code);
 }
 
 bool KeyQueue::key_held(std::int32_t code) {
@@ -188,9 +185,7 @@ void KeyQueue::sync_lock_keys() {
 
 std::string KeyQueue::poll_key() {
     if (error_.pending()) return {};
-    KeyQueue& queue = *this;
-    const Lifecycle& life = life_;
-    std::unique_lock guard(queue.lock);
+    std::unique_lock guard(lock);
     // The yield: the game's key waits poll in a tight loop, so sleep until a
     // key arrives or the program is stopping instead of spinning. A pause
     // does not end it: the wait holds the thread as well as the pause would,
@@ -199,14 +194,14 @@ std::string KeyQueue::poll_key() {
     // A caller that is draining keys is not waiting for anything and must
     // not pay it, least of all at the end, when a key pressed during the wait
     // would be thrown away with the old ones.
-    if (queue.polls_without_wait > 0) {
-        --queue.polls_without_wait;
+    if (polls_without_wait > 0) {
+        --polls_without_wait;
     } else {
-        queue.key_arrived.wait_for(guard, longest_key_wait, [&] {
-            return characters_waiting(queue) || life.stop_requested || life.exiting;
+        key_arrived.wait_for(guard, longest_key_wait, [&] {
+            return characters_waiting(*this) || life_.stop_requested || life_.exiting;
         });
     }
-    return take_key_text(queue);
+    return take_key_text(*this);
 }
 
 std::string KeyQueue::take_queued_key() {
@@ -216,14 +211,13 @@ std::string KeyQueue::take_queued_key() {
 }
 
 std::int32_t KeyQueue::next_key_event() {
-    KeyQueue& queue = *this;
-    std::lock_guard guard(queue.lock);
+    std::lock_guard guard(lock);
     // Also when the ring is empty: the drain's last pass finds no event and
     // must not wait twice before the entry's first frame.
-    queue.polls_without_wait = 2;
-    if (queue.event_read == queue.event_write) return 0;
-    const std::int32_t code = queue.events[static_cast<std::size_t>(queue.event_read)];
-    queue.event_read = (queue.event_read + 1) % KeyQueue::event_slots;
+    polls_without_wait = 2;
+    if (event_read == event_write) return 0;
+    const std::int32_t code = events[static_cast<std::size_t>(event_read)];
+    event_read = (event_read + 1) % event_slots;
     return code;
 }
 
