@@ -23,14 +23,13 @@ void run_frame_thread(FrameThreadParts parts) {
         // idle pass's work.
         parts.system.sleep_ms(pass_ms);
         if (life.stop_requested) run_stop_sequence(parts);
+        // A frame every second pass; the passes between only watch for a stop.
+        // (The lock keys are not polled here: the key watcher reports their
+        // changes in order with the key events.)
         odd = !odd;
-        if (odd) {
-            // Only the program thread moves presentation out of manual, so
-            // once this sees it not manual the builder is this thread's.
-            if (life.display_mode != DisplayMode::manual) parts.builder.build_frame();
-        } else {
-            parts.keys.sync_lock_keys();
-        }
+        // Only the program thread moves presentation out of manual, so once
+        // this sees it not manual the builder is this thread's.
+        if (odd && life.display_mode != DisplayMode::manual) parts.builder.build_frame();
     }
 }
 

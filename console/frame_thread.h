@@ -8,7 +8,7 @@ struct Lifecycle;
 class System;
 
 // What the frame thread works with: the flags it watches, the builder it
-// runs, the keys whose locks it syncs and wakes at a stop.
+// runs, the keys it wakes at a stop.
 struct FrameThreadParts {
     Lifecycle& life;
     System& system;
@@ -17,8 +17,8 @@ struct FrameThreadParts {
 };
 
 // The frame thread's loop: a pass every 16 ms, a frame built on every second
-// pass while presentation is automatic, the lock keys synced on the others,
-// and the stop sequence once a stop or close is requested. Never returns.
+// pass while presentation is automatic, and the stop sequence once a stop or
+// close is requested. Never returns.
 [[noreturn]] void run_frame_thread(FrameThreadParts parts);
 
 // Sets exiting, waits for the program thread to park, ends the process.

@@ -95,43 +95,54 @@ std::array<std::pair<std::int32_t, bool>, 6> modifier_keys(const KeyboardState& 
     }};
 }
 
-bool held_in(const KeyboardState& state, std::int32_t code) {
-    for (const auto& [modifier, down] : modifier_keys(state))
-        if (modifier == code) return down;
-    return false;
+}  // namespace
+
+void KeyQueue::press(std::int32_t code, bool pauses) {
+    held_keys.insert(code);
+    if (code == key::ctrl_break) {
+        life_.stop_requested = true;
+    } else if (pauses) {
+        life_.paused = true;
+        life_.attention = true;
+    } else if (life_.paused.exchange(false)) {
+        // The key that ends a pause is used up by it.
+    } else if (code == key::enter && any_held(*this, key::alt_left, key::alt_right)) {
+        // Alt+Enter belongs to the window, not to the game.
+    } else {
+        add_event(*this, code);
+        if (const std::optional<CharacterEntry> entry =
+                character_entry(code, modifier_column(*this)))
+            add_character(*this, *entry);
+    }
+    wake = true;
 }
 
-}  // namespace
+void KeyQueue::release(std::int32_t code) {
+    release_held(*this, code);
+    add_event(*this, -code);
+}
 
 void KeyQueue::key_pressed(std::int32_t code) {
     {
         std::lock_guard guard(lock);
-        held_keys.insert(code);
-        if (code == key::ctrl_break) {
-            life_.stop_requested = true;
-        } else if (code == key::pause ||
-                   (code == key::num_lock && any_held(*this, key::ctrl_left, key::ctrl_right))) {
-            life_.paused = true;
-            life_.attention = true;
-        } else if (life_.paused.exchange(false)) {
-            // The key that ends a pause is used up by it.
-        } else if (code == key::enter && any_held(*this, key::alt_left, key::alt_right)) {
-            // Alt+Enter belongs to the window, not to the game.
-        } else {
-            add_event(*this, code);
-            if (const std::optional<CharacterEntry> entry =
-                    character_entry(code, modifier_column(*this)))
-                add_character(*this, *entry);
-        }
-        wake = true;
+        const bool pauses =
+            code == key::pause ||
+            (code == key::num_lock && any_held(*this, key::ctrl_left, key::ctrl_right));
+        press(code, pauses);
     }
     key_arrived.notify_all();
 }
 
 void KeyQueue::key_released(std::int32_t code) {
     std::lock_guard guard(lock);
-    release_held(*this, code);
-    add_event(*this, -code);
+    release(code);
+}
+
+bool KeyQueue::release_held_key(std::int32_t code) {
+    std::lock_guard guard(lock);
+    if (!held_keys.contains(code)) return false;
+    release(code);
+    return true;
 }
 
 bool KeyQueue::key_held(std::int32_t code) {
@@ -151,36 +162,33 @@ std::int32_t key_code_for_character(int c, bool ctrl, bool shift) {
     return c;
 }
 
-void KeyQueue::sync_toggle(std::int32_t code, bool on) {
-    if (on == key_held(code)) return;
-    if (on)
-        key_pressed(code);
-    else
-        key_released(code);
+// On is a press, off a release. True when it pressed.
+bool KeyQueue::sync_toggle(std::int32_t code, bool on) {
+    if (on == held_keys.contains(code)) return false;
+    if (!on) {
+        release(code);
+        return false;
+    }
+    press(code, false);
+    return true;
 }
 
-void KeyQueue::sync_lock_keys() {
-    const KeyboardState state = system_.keyboard_state();
-    // A modifier let go while another window had the focus (Alt+Tab) never
-    // sends its release here; left held, Alt would swallow Enter for good.
-    // Released before the locks, so that a stale Ctrl cannot turn Num Lock
-    // into Pause.
-    // The state was read before HeldKeys was looked at: a press delivered in
-    // between would look stuck. The server knew of that press before the
-    // window saw it, so a second reading settles it.
-    std::optional<KeyboardState> recheck;
-    for (const auto& [code, down] : modifier_keys(state)) {
-        if (down || !key_held(code)) continue;
-        if (!recheck) recheck = system_.keyboard_state();
-        if (!held_in(*recheck, code)) key_released(code);
+void KeyQueue::sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctrl) {
+    bool pressed = false;
+    {
+        std::lock_guard guard(lock);
+        if (num_lock_with_ctrl) {
+            press(key::num_lock, true);
+            pressed = true;
+        }
+        pressed = sync_toggle(key::caps_lock, toggles.caps_lock) || pressed;
+        pressed = sync_toggle(key::num_lock, toggles.num_lock) || pressed;
+        if (toggles.scroll_lock)
+            held_keys.insert(key::scroll_lock);
+        else
+            held_keys.erase(key::scroll_lock);
     }
-    sync_toggle(key::caps_lock, state.caps_lock);
-    sync_toggle(key::num_lock, state.num_lock);
-    std::lock_guard guard(lock);
-    if (state.scroll_lock)
-        held_keys.insert(key::scroll_lock);
-    else
-        held_keys.erase(key::scroll_lock);
+    if (pressed) key_arrived.notify_all();
 }
 
 std::string KeyQueue::poll_key() {

@@ -36,21 +36,37 @@ struct Lifecycle;
 class PendingError;
 class System;
 
-// Written by the main thread (key callbacks) and the frame thread (lock-key
-// sync); read by the program thread. Every field is guarded by `lock`, except
-// the wake flag, which is atomic. A press may pause or stop the program
-// through the lifecycle's flags; the keyboard's own state comes from the
-// system.
+// The lock keys' toggles as the keyboard reports them.
+struct LockToggles {
+    bool caps_lock = false, num_lock = false, scroll_lock = false;
+};
+
+// Written by the main thread (key callbacks) and the key watcher (Pause,
+// Ctrl+Break, the lock keys, focus loss); read by the program thread. Every field is guarded by
+// `lock`, except the wake flag, which is atomic. A press may pause or stop the program through the
+// lifecycle's flags; the keyboard's own state comes from the system.
 class KeyQueue {
 public:
     KeyQueue(Lifecycle& life, PendingError& error, System& system)
         : life_(life), error_(error), system_(system) {}
 
-    // Fed by the window (main thread) and by sync_lock_keys (frame thread).
+    // Fed by the window (main thread) and by the key watcher.
     void key_pressed(std::int32_t code);
     void key_released(std::int32_t code);
     bool key_held(std::int32_t code);
-    void sync_lock_keys();
+    // Releases the key only if HeldKeys holds it, in one step: a modifier
+    // that the console has already let go (the focus left, or a key event
+    // said it was up) must not be released twice when two threads see it go.
+    // True when it did.
+    bool release_held_key(std::int32_t code);
+    // The lock keys' toggles, as the keyboard reports each change in order
+    // with the key events around it. A toggle that differs from HeldKeys is a
+    // press (on) or a release (off) of its code; Scroll Lock is only
+    // recorded. `num_lock_with_ctrl`: the change is Num Lock pressed while
+    // Ctrl was held, the PC keyboard's other Pause key. The keyboard itself
+    // says so: HeldKeys may not yet know of that Ctrl, or still hold one
+    // already let go.
+    void sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctrl);
     // Ends a poll_key's yield at once: the program is stopping.
     void wake_key_waiters();
 
@@ -88,7 +104,10 @@ public:
     int polls_without_wait = 0;
 
 private:
-    void sync_toggle(std::int32_t code, bool on);
+    // With `lock` held.
+    void press(std::int32_t code, bool pauses);
+    void release(std::int32_t code);
+    bool sync_toggle(std::int32_t code, bool on);
 
     Lifecycle& life_;
     PendingError& error_;

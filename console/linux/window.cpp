@@ -152,6 +152,26 @@ void on_close() {
 
 KeyQueue& keys() { return window_state.console->keys; }
 bool key_held(std::int32_t code) { return keys().key_held(code); }
+// A modifier let go while another window had the keyboard (Alt+Tab) never
+// sends its release here; left held, Alt would swallow Enter for good. Each
+// key event carries the modifiers that the keyboard held when it came, in
+// order with the presses and releases this thread has seen, so one that says
+// a held modifier is up lets go of it before its own key counts. freeglut
+// folds Caps Lock into Shift: Shift is let go only when neither is on.
+// (A poll of the keyboard from another thread cannot do this: it cannot tell
+// whether the events before and after its reading have been seen yet.)
+void let_go_of_modifiers_up() {
+    const int held = glutGetModifiers();
+    const auto let_go_unless = [](bool down, std::int32_t left, std::int32_t right) {
+        if (down) return;
+        keys().release_held_key(left);
+        keys().release_held_key(right);
+    };
+    let_go_unless(held & GLUT_ACTIVE_SHIFT, key::shift_left, key::shift_right);
+    let_go_unless(held & GLUT_ACTIVE_CTRL, key::ctrl_left, key::ctrl_right);
+    let_go_unless(held & GLUT_ACTIVE_ALT, key::alt_left, key::alt_right);
+}
+
 bool shift_held() { return key_held(key::shift_left) || key_held(key::shift_right); }
 bool ctrl_held() { return key_held(key::ctrl_left) || key_held(key::ctrl_right); }
 
@@ -184,6 +204,7 @@ bool is_ctrl_special(unsigned char c) {
 }
 
 void on_key_down(unsigned char c, int, int) {
+    let_go_of_modifiers_up();
     const bool ctrl = ctrl_held();
     std::int32_t code = 0;
     if (ctrl && is_ctrl_special(c)) code = ctrl_key_code(c);
@@ -220,7 +241,10 @@ std::int32_t release_code(unsigned char c) {
     return code;
 }
 
-void on_key_up(unsigned char c, int, int) { keys().key_released(release_code(c)); }
+void on_key_up(unsigned char c, int, int) {
+    let_go_of_modifiers_up();
+    keys().key_released(release_code(c));
+}
 
 // The console's code for each of freeglut's special keys that it knows.
 struct SpecialKey {
@@ -258,26 +282,26 @@ std::int32_t special_key_code(int glut_key) {
     return 0;
 }
 
+// Num Lock is not among these: the key watcher reports its toggles, and
+// Ctrl+Num Lock, in order with the keyboard's state.
 void on_special_down(int glut_key, int, int) {
-    // Num Lock's own on and off reach the queue through the lock-key sync;
-    // with Ctrl it is the PC keyboard's other Pause key.
-    if (glut_key == GLUT_KEY_NUM_LOCK) {
-        if (ctrl_held()) keys().key_pressed(key::num_lock);
-        return;
-    }
+    let_go_of_modifiers_up();
     if (std::int32_t code = special_key_code(glut_key)) keys().key_pressed(code);
 }
 
 bool is_modifier(std::int32_t code) { return code >= key::shift_right && code <= key::alt_left; }
 
 void on_special_up(int glut_key, int, int) {
+    let_go_of_modifiers_up();
     std::int32_t code = special_key_code(glut_key);
     if (code == 0) return;
     // A modifier that is no longer held was already let go for the player
-    // (the focus moved away, or the lock-key sync found it up before this
-    // event arrived); a second release would be a stray.
-    if (is_modifier(code) && !key_held(code)) return;
-    keys().key_released(code);
+    // (the focus moved away, or an earlier key event said it was up); a
+    // second release would be a stray.
+    if (is_modifier(code))
+        keys().release_held_key(code);
+    else
+        keys().key_released(code);
 }
 
 // freeglut's -display option names the display for every connection of the

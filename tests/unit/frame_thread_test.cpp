@@ -174,14 +174,6 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
     EXPECT_LE(frames, system.total_slept_ms() / 32 + 1);
 }
 
-TEST_F(FrameThreadTest, LockKeysAreSyncedByTheFrameThread) {
-    start_frame_thread();
-    console::KeyboardState caps_on;
-    caps_on.caps_lock = true;
-    system.set_keyboard_state(caps_on);
-    EXPECT_TRUE(eventually([] { return console::next_key_event() == console::key::caps_lock; }));
-}
-
 // A stop request and the window's close both end in the stop sequence: it
 // tells the program thread to park, waits for it, then exits with status 0.
 class StopSequenceTest

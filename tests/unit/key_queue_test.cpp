@@ -486,19 +486,12 @@ TEST_F(KeyQueueTest, StopEndsAPollKeyWaitAtOnce) {
 }
 
 TEST_F(KeyQueueTest, SyncLockKeysFollowsTheLockToggles) {
-    console::KeyboardState state;
-    state.caps_lock = true;
-    state.scroll_lock = true;
-    system.set_keyboard_state(state);
-    console.keys.sync_lock_keys();
-    console.keys.sync_lock_keys();  // no change, nothing more
+    console.keys.sync_lock_keys({.caps_lock = true, .scroll_lock = true}, false);
+    console.keys.sync_lock_keys({.caps_lock = true, .scroll_lock = true}, false);  // no more
     EXPECT_TRUE(console.keys.key_held(key::caps_lock));
     EXPECT_TRUE(console.keys.key_held(key::scroll_lock));
 
-    state = {};
-    state.num_lock = true;
-    system.set_keyboard_state(state);
-    console.keys.sync_lock_keys();
+    console.keys.sync_lock_keys({.num_lock = true}, false);
     EXPECT_FALSE(console.keys.key_held(key::caps_lock));
     EXPECT_FALSE(console.keys.key_held(key::scroll_lock));
     EXPECT_TRUE(console.keys.key_held(key::num_lock));
@@ -509,62 +502,65 @@ TEST_F(KeyQueueTest, SyncLockKeysFollowsTheLockToggles) {
     EXPECT_FALSE(console.life.paused);
 }
 
-// Alt let go while another window had the focus never reaches the game;
-// the keyboard's own state frees it, and Enter works again.
-TEST_F(KeyQueueTest, SyncLockKeysReleasesStuckModifiers) {
-    console::KeyboardState state;
-    state.shift_left = true;
-    system.set_keyboard_state(state);
-    console.keys.key_pressed(key::alt_left);
-    console.keys.key_pressed(key::shift_left);
-    console.keys.key_pressed(key::ctrl_right);
-    take_events();
+// Whether Num Lock came with Ctrl is the keyboard's word at that key, not
+// HeldKeys': the window may not yet have reported the Ctrl press, or may not
+// yet have reported its release. Either way round, Ctrl+Num Lock pauses and
+// Num Lock alone does not.
+struct NumLockCase {
+    const char* name;
+    bool ctrl_in_held_keys;
+    bool num_lock_with_ctrl;
+    bool switched_on;
+    bool pauses;
+    std::vector<std::int32_t> events;  // from the toggle, then a tap of 'b'
+};
 
-    state.num_lock = true;  // with a stale Ctrl this would read as Pause
-    system.set_keyboard_state(state);
-    console.keys.sync_lock_keys();
-    EXPECT_FALSE(console.keys.key_held(key::alt_left));
-    EXPECT_FALSE(console.keys.key_held(key::ctrl_right));
-    EXPECT_TRUE(console.keys.key_held(key::shift_left));
-    EXPECT_FALSE(console.life.paused);
-    EXPECT_EQ(take_events(),
-              (std::vector<std::int32_t>{-key::ctrl_right, -key::alt_left, key::num_lock}));
+TEST(KeyQueueLocks, NumLockPausesWhenTheKeyboardSaysCtrlWasHeld) {
+    const NumLockCase cases[] = {
+        {"Ctrl not yet reported, switched on", false, true, true, true, {-'b'}},
+        {"Ctrl not yet reported, switched off", false, true, false, true, {-key::num_lock, -'b'}},
+        {"Ctrl reported", true, true, true, true, {-'b'}},
+        {"Ctrl's release not yet reported", true, false, true, false, {key::num_lock, 'b', -'b'}},
+        {"no Ctrl at all", false, false, true, false, {key::num_lock, 'b', -'b'}},
+    };
+    testing_support::FakeSystem system;
+    for (const NumLockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a queue of its own.
+        console::Lifecycle life;
+        console::PendingError error(life, system);
+        console::KeyQueue keys(life, error, system);
+        const auto take_events = [&] {
+            std::vector<std::int32_t> events;
+            while (const std::int32_t code = keys.next_key_event())
+                if (code != -key::ctrl_left) events.push_back(code);
+            return events;
+        };
+        if (!c.switched_on) keys.sync_lock_keys({.num_lock = true}, false);
+        if (c.ctrl_in_held_keys) keys.key_pressed(key::ctrl_left);
+        while (keys.next_key_event() != 0) {
+        }
 
-    console.keys.key_released(key::shift_left);
-    tap(key::enter);
-    EXPECT_EQ(take_events(),
-              (std::vector<std::int32_t>{-key::shift_left, key::enter, -key::enter}));
-    EXPECT_EQ(console::poll_key(), "\r");
+        keys.sync_lock_keys({.num_lock = c.switched_on}, c.num_lock_with_ctrl);
+        EXPECT_EQ(life.paused.load(), c.pauses);
+        EXPECT_EQ(keys.key_held(key::num_lock), c.switched_on);
+        if (c.ctrl_in_held_keys) keys.key_released(key::ctrl_left);
+        std::vector<std::int32_t> events = take_events();
+        keys.key_pressed('b');
+        keys.key_released('b');
+        for (std::int32_t code : take_events()) events.push_back(code);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(keys.take_queued_key(), c.pauses ? "" : "b");
+    }
 }
 
-// The frame thread reads the keyboard, then the window delivers a Shift press,
-// then the frame thread finds Shift held: it must not take that for a stuck key.
-TEST(KeyQueueSync, APressArrivingDuringTheSyncIsNotReleased) {
-    class PressDuringRead : public testing_support::FakeSystem {
-    public:
-        console::KeyboardState keyboard_state() override {
-            if (reads_++ > 0) return shift_down();
-            keys->key_pressed(key::shift_left);  // the window's press, just after the read
-            return {};
-        }
-        static console::KeyboardState shift_down() {
-            console::KeyboardState state;
-            state.shift_left = true;
-            return state;
-        }
-        console::KeyQueue* keys = nullptr;
-
-    private:
-        int reads_ = 0;
-    };
-    PressDuringRead system;
-    console::Console console(system);
-    system.keys = &console.keys;
-
-    console.keys.sync_lock_keys();
-    EXPECT_TRUE(console.keys.key_held(key::shift_left));
-    EXPECT_EQ(console::next_key_event(), key::shift_left);
-    EXPECT_EQ(console::next_key_event(), 0);
+// The window and the key watcher may both see a modifier go: one release.
+TEST_F(KeyQueueTest, ReleaseHeldKeyReleasesOnce) {
+    console.keys.key_pressed(key::ctrl_left);
+    EXPECT_TRUE(console.keys.release_held_key(key::ctrl_left));
+    EXPECT_FALSE(console.keys.release_held_key(key::ctrl_left));
+    EXPECT_FALSE(console.keys.key_held(key::ctrl_left));
+    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{key::ctrl_left, -key::ctrl_left}));
 }
 
 TEST_F(KeyQueueTest, StartUpRecordsHeldKeysWithEmptyRings) {
