@@ -29,14 +29,14 @@ void prepare_prompt_row(TextScreen& screen) {
 }  // namespace
 
 void end_program(TextScreen& screen, KeyQueue& keys, Lifecycle& life, System& system) {
+    // Keys typed while the ending was printing must not skip the prompt. Only
+    // those already queued go, and before the prompt shows: a key pressed
+    // once the player can read it ends the program.
+    while (!keys.take_queued_key().empty()) system.yield();
     prepare_prompt_row(screen);
     // In the one-row window this line break clears the row in the background colour.
     screen.write_text("", true);
     screen.write_text("Press any key to continue", false);
-    // Keys typed while the ending was printing must not skip the prompt. Only
-    // those already queued go: poll_key's wait would also take one pressed
-    // just after the prompt appeared.
-    while (!keys.take_queued_key().empty()) system.yield();
     // The dawn ending leaves presentation manual; the prompt must show anyway.
     life.display_mode = DisplayMode::automatic;
     for (;;) {
