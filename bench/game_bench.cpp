@@ -26,12 +26,16 @@
 
 #include "bench/budget_table.h"
 #include "bench/process_stats.h"
+#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/wait_until.h"
+#include "tests/window/windowed_program.h"
 #include "tests/window/x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::wait_until;
 using window_testing::Process;
 using window_testing::XServer;
 using Clock = std::chrono::steady_clock;
@@ -43,33 +47,14 @@ constexpr int latency_samples_per_run = 20;
 constexpr auto cpu_window = 10s;
 // After a screen appears the game may still be finishing what led to it.
 constexpr auto settle = 1s;
-constexpr auto start_deadline = 15s;
-constexpr auto screen_deadline = 5s;
 constexpr double frame_ms = 1000.0 / 30;
 
-constexpr int screen_width = 640, screen_height = 480;
 constexpr int cell_width = 8, cell_height = 16;
 constexpr int entry_column = 3;  // after the prompt "> "
 constexpr std::uint32_t minimal_frame_colour = 0xFF2040C0u;
 
-const std::string introduction_line =
-    "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the";
-const std::string first_place = "The cold night air embraces you like a mothers hug. You can";
-const std::string help_title = "HERE ARE SOME BASIC COMMANDS THAT CAN BE USED IN THE GAME...";
-const std::string end_prompt = "Press any key to continue";
-
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Polls every millisecond: the figures here are a few frames long.
-bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    const auto end = Clock::now() + deadline;
-    for (;;) {
-        if (done()) return true;
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
 }
 
 struct Figures {
@@ -105,50 +90,23 @@ double cpu_percent(pid_t pid, const std::string& state) {
 // One run of the game in a focused window, read back through its pixels.
 class Game {
 public:
-    explicit Game(XServer& x) : x_(x), process_(x, {GAME_BINARY}) {
-        window_ = window_testing::find_window(display(), "Untitled", start_deadline);
-        if (window_ == 0) fail("no window titled \"Untitled\"");
-        window_testing::place_and_focus(display(), window_);
-        expect_line(3, introduction_line, start_deadline);
+    explicit Game(XServer& x) : program_(x, {GAME_BINARY}) {
+        if (program_.window() == 0) fail("no window titled \"Untitled\"");
+        if (!program_.wait_for_introduction()) fail("the introduction never showed");
     }
 
-    Display* display() const { return x_.display(); }
-    pid_t pid() const { return process_.pid(); }
-    int prompt_row() const { return prompt_row_; }
+    Display* display() const { return program_.display(); }
+    pid_t pid() { return program_.process().pid(); }
+    int prompt_row() const { return game_texts::prompt_row(game_texts::start_location); }
 
-    std::optional<testing_support::ScreenText> screen() const {
-        int width = 0, height = 0;
-        const auto pixels = window_testing::read_pixels(display(), window_, width, height);
-        if (width != screen_width || height != screen_height) return std::nullopt;
-        return testing_support::read_bgra_screen(pixels, width, height);
+    void expect_line(int row, const std::string& text) {
+        if (!program_.wait_for_line(row, text))
+            fail("row " + std::to_string(row) + " never showed \"" + text + "\"");
     }
 
-    void expect_line(int row, const std::string& text,
-                     std::chrono::milliseconds deadline = screen_deadline) {
-        const bool shown = poll_until(
-            [&] {
-                const auto now = screen();
-                return now && now->line(row) == text;
-            },
-            deadline);
-        if (!shown) fail("row " + std::to_string(row) + " never showed \"" + text + "\"");
-    }
-
-    // A turn takes keys once its clock runs: the clock is drawn only after the
-    // prompt has thrown away the keys typed before it.
     void expect_turn() {
-        const bool ready = poll_until(
-            [&] {
-                const auto now = screen();
-                if (!now || now->line(20) != first_place ||
-                    now->line(2).find(':') == std::string::npos)
-                    return false;
-                for (int row = 21; row < 30; ++row)
-                    if (now->line(row) == ">") prompt_row_ = row;
-                return prompt_row_ != 0;
-            },
-            screen_deadline);
-        if (!ready) fail("no turn at the first place with its prompt");
+        if (!program_.wait_for_turn(game_texts::start_location))
+            fail("no turn at the first place with its prompt");
     }
 
     void tap(std::string_view key) { window_testing::tap_key(display(), key); }
@@ -159,38 +117,39 @@ public:
     }
 
     // From the key press to the letter's pixels in the window's echo cell.
+    // Polled every millisecond: the figure is a few frames long.
     std::optional<double> echo_latency_ms() {
         const auto start = Clock::now();
         window_testing::key_down(display(), "a");
         window_testing::key_up(display(), "a");
-        if (!poll_until([&] { return !entry_cell_blank(); }, 2s)) return std::nullopt;
+        if (!wait_until([&] { return !entry_cell_blank(); }, 2s)) return std::nullopt;
         const double latency = ms_since(start);
         tap("BackSpace");
-        if (!poll_until([&] { return entry_cell_blank(); }, 2s)) return std::nullopt;
+        if (!wait_until([&] { return entry_cell_blank(); }, 2s)) return std::nullopt;
         return latency;
     }
 
     // From the close request to the end of the process.
     std::optional<double> close_ms() {
         const auto start = Clock::now();
-        window_testing::send_close_request(display(), window_);
-        if (!poll_until([&] { return !process_.running(); }, 5s)) return std::nullopt;
+        window_testing::send_close_request(display(), program_.window());
+        if (!wait_until([&] { return !program_.process().running(); }, 5s)) return std::nullopt;
         return ms_since(start);
     }
 
     [[noreturn]] void fail(const std::string& what) {
         std::string shown;
-        if (const auto now = screen())
+        if (const auto now = program_.screen())
             for (const std::string& line : now->lines()) shown += "| " + line + "\n";
         throw std::runtime_error(what + "\nscreen:\n" + shown + "game output:\n" +
-                                 process_.output());
+                                 program_.process().output());
     }
 
 private:
     bool entry_cell_blank() const {
-        XImage* image =
-            XGetImage(display(), window_, (entry_column - 1) * cell_width,
-                      (prompt_row_ - 1) * cell_height, cell_width, cell_height, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display(), program_.window(), (entry_column - 1) * cell_width,
+                                  (prompt_row() - 1) * cell_height, cell_width, cell_height,
+                                  AllPlanes, ZPixmap);
         if (image == nullptr) return true;
         bool blank = true;
         for (int y = 0; y < cell_height && blank; ++y)
@@ -199,10 +158,7 @@ private:
         return blank;
     }
 
-    XServer& x_;
-    Process process_;
-    Window window_ = 0;
-    int prompt_row_ = 0;
+    window_testing::WindowedProgram program_;
 };
 
 // Every waiting state in turn, the key latency at the prompt, peak memory at
@@ -231,7 +187,7 @@ void full_run(XServer& x, Figures& figures, std::mt19937& phase) {
     std::cerr << "\n";
 
     game.command("help");
-    game.expect_line(1, help_title);
+    game.expect_line(1, game_texts::help_title);
     std::this_thread::sleep_for(settle);
     figures.cpu_page_key_wait.push_back(cpu_percent(game.pid(), "help page, key wait"));
     // The first key ends the page's key wait and is thrown away; the page then
@@ -243,7 +199,7 @@ void full_run(XServer& x, Figures& figures, std::mt19937& phase) {
     game.expect_turn();
 
     game.command("quit");
-    game.expect_line(30, end_prompt);
+    game.expect_line(game_texts::last_row, game_texts::end_prompt);
     std::this_thread::sleep_for(settle);
     figures.cpu_end_prompt.push_back(cpu_percent(game.pid(), "end prompt"));
 
@@ -276,18 +232,19 @@ void close_run(XServer& x, Figures& figures, bool during_entry) {
 
 double minimal_peak_kib(XServer& x) {
     Process minimal(x, {MINIMAL_WINDOW});
-    const Window window = window_testing::find_window(x.display(), "Minimal", start_deadline);
+    const Window window =
+        window_testing::find_window(x.display(), "Minimal", window_testing::start_deadline);
     // Pixels can be read only from a window that lies wholly on the screen.
     if (window != 0) window_testing::place_and_focus(x.display(), window);
     const bool shown =
         window != 0 &&
-        poll_until(
+        wait_until(
             [&] {
                 int width = 0, height = 0;
                 const auto pixels = window_testing::read_pixels(x.display(), window, width, height);
                 return !pixels.empty() && pixels[pixels.size() / 2] == minimal_frame_colour;
             },
-            screen_deadline);
+            window_testing::screen_deadline, window_testing::screen_poll);
     if (!shown) throw std::runtime_error("the minimal program never showed its frame");
     std::this_thread::sleep_for(settle);
     const std::optional<double> peak = bench::peak_resident_kib(minimal.pid());

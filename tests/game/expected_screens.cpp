@@ -2,31 +2,13 @@
 
 #include <array>
 
+#include "tests/support/game_texts.h"
+
 namespace game_testing {
 
 namespace {
 
-const std::array<std::vector<std::string>, 9> descriptions = {{
-    {"The cold night air embraces you like a mothers hug. You can",
-     "feel the eye's of the beast upon you."},
-    {"Large iron bars, that stand ten feet tall, and close you in from",
-     "the modern world. The lights from the lanterns that are placed on",
-     "the streets, give you a sense of hope."},
-    {"Not a person in sight, nor a cab could be heard, and you are",
-     "surrounded by tree's and brush."},
-    {"The cobblestone path echos with every step you take. The scent of a",
-     "dog that has gone for years without a bath, fills the air."},
-    {"You are standing before a statue of Lord Howarth. He stands so noble",
-     "and yet ignores the world unfolding before him."},
-    {"While a light fog begin's to roll in. You can hear what could only",
-     "be described as a dog growling in defense. Trying to ward off others."},
-    {"The moon is at it's highest peak and is strangely larger then you have",
-     "ever seen before. Like it's calling out to something in the night."},
-    {"A rustling comes from the bushes beside you. Quickly you turn to find",
-     "that it's nothing but the wind."},
-    {"A scream echoes out through the park. Nothing but a moment of sheer",
-     "panic over comes you. The thought of this being the end makes you sick", "to your stomach."},
-}};
+using game_texts::descriptions;
 
 // Which letters the compass shows at each location: north, west, east, south.
 struct Compass {
@@ -49,15 +31,9 @@ std::string spaces(int count) { return std::string(count, ' '); }
 }  // namespace
 
 std::vector<std::string> introduction_screen() {
-    return {
-        "",
-        "",
-        "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the",
-        "middle of the night and the latest sighting, has placed the creature in this",
-        "area. People have been turning up dead all over town...and they say it's here.",
-        "Somewhere, lurking in the darkness. You only have one shot to bring it down.",
-        "A silver bullet crafted by the hands of an old world man.",
-    };
+    std::vector<std::string> rows(game_texts::introduction_row - 1);
+    rows.insert(rows.end(), game_texts::introduction.begin(), game_texts::introduction.end());
+    return rows;
 }
 
 std::vector<std::string> turn_screen(int location, std::string_view echo) {
@@ -68,7 +44,7 @@ std::vector<std::string> turn_screen(int location, std::string_view echo) {
         "",
         "",
         "",
-        spaces(28) + "One Shot Before Dawn",
+        game_texts::title_line,
         "",
         spaces(33) + "Written by",
         "",
@@ -90,8 +66,6 @@ std::vector<std::string> turn_screen(int location, std::string_view echo) {
     rows.push_back(prompt);
     return rows;
 }
-
-int prompt_row(int location) { return 20 + static_cast<int>(descriptions[location - 1].size()); }
 
 testing_support::ScreenText without_clock(testing_support::ScreenText screen) {
     if (screen.cells.size() >= 2)
@@ -117,7 +91,7 @@ int shown_location(const testing_support::ScreenText& screen) {
 
 std::vector<std::string> end_prompt_below(std::vector<std::string> rows) {
     rows.resize(29);
-    rows.push_back("Press any key to continue");
+    rows.push_back(game_texts::end_prompt);
     return rows;
 }
 

@@ -5,9 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
 
 namespace game_testing {
+
+using game_texts::prompt_row;
 
 // What the player should see, written out from the game's design rather than
 // taken from the game's own tables.
@@ -16,9 +19,6 @@ std::vector<std::string> introduction_screen();
 
 // A whole turn at a location with the prompt's echo; row 2 (the clock) empty.
 std::vector<std::string> turn_screen(int location, std::string_view echo = "");
-
-// The row the prompt stands on at a location.
-int prompt_row(int location);
 
 // The screen with the clock's cells (row 2, columns 32 to 42) blanked, so
 // that a turn compares with turn_screen whatever time was left.

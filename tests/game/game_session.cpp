@@ -23,15 +23,6 @@ constexpr std::int32_t any_key = 'k';
 
 }  // namespace
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    const auto give_up = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 GameSession::GameSession(std::int32_t time_of_day_s) {
     system_.set_time_of_day(time_of_day_s);
     console_.clock.take_clock_base();
@@ -227,18 +218,14 @@ bool GameSession::wait_until_ended() {
     return wait_until([this] { return ended(); });
 }
 
-// The end prompt throws away the keys typed before it, and a key that lands
-// while it does so is lost with them; the prompt's own wait ends the program
-// as soon as it takes a key. So press until the program has ended.
+// The end prompt throws away the keys typed before it, then shows; the first
+// key pressed once it shows ends the program.
 bool GameSession::finish() {
     if (!expect_row(30, "Press any key to continue")) return false;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        tap(any_key);
-        if (!wait_until([this] { return character_ring_empty(); })) break;
-        if (wait_until([this] { return ended(); }, 200ms)) return true;
-    }
-    ADD_FAILURE() << "the end prompt never ended the program";
-    return false;
+    tap(any_key);
+    const bool finished = wait_until_ended();
+    if (!finished) ADD_FAILURE() << "the end prompt never ended the program";
+    return finished;
 }
 
 std::optional<std::int64_t> clock_ms(const ScreenText& screen) {

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/wait_until.h"
 
 namespace game_testing {
 
@@ -20,11 +21,7 @@ using namespace std::chrono_literals;
 using testing_support::ScreenText;
 
 inline constexpr std::int32_t noon_s = 12 * 3600;
-inline constexpr std::chrono::milliseconds generous = 20s;
-
-// Polls `done` every millisecond of real time until it holds or the deadline
-// passes; true when it held.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = generous);
+using testing_support::wait_until;
 
 // The game on its own program thread against the real console and a fake
 // system, with no window. A small builder thread stands in for both the
@@ -81,7 +78,8 @@ public:
     // waits until it has parked.
     bool stop();
 
-    // Presses keys at the end prompt until the program has ended.
+    // Waits for the end prompt, presses one key and waits until the program
+    // has ended.
     bool finish();
     bool ended();
     bool wait_until_ended();

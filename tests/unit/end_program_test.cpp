@@ -10,21 +10,12 @@
 #include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using console::DisplayMode;
-
-// Polls with a deadline that a loaded machine still meets.
-template <typename Condition>
-bool eventually(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testing_support::wait_until;
 
 // Counts yields, so that a test can tell that the prompt's wait has gone
 // round many times without taking a key.
@@ -64,10 +55,10 @@ protected:
 
     // Waits until the prompt's wait for a key has gone round many times.
     bool prompt_waits() {
-        if (!eventually([&] { return console.life.display_mode == DisplayMode::automatic; }))
+        if (!wait_until([&] { return console.life.display_mode == DisplayMode::automatic; }))
             return false;
         const long start = system.yields;
-        return eventually([&] { return parked || system.yields >= start + 50; }) && !parked;
+        return wait_until([&] { return parked || system.yields >= start + 50; }) && !parked;
     }
 
     testing_support::ScreenText screen() {
@@ -116,7 +107,7 @@ TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
     ASSERT_TRUE(prompt_waits());
 
     console.keys.key_pressed('x');
-    ASSERT_TRUE(eventually([&] { return parked.load(); }));
+    ASSERT_TRUE(wait_until([&] { return parked.load(); }));
     EXPECT_TRUE(console.life.stop_requested);
     EXPECT_TRUE(console.life.program_parked);
 }
@@ -137,7 +128,7 @@ TEST_F(EndProgramTest, StoppingWhileThePromptWaitsParksWithoutAKey) {
     ASSERT_TRUE(prompt_waits());
 
     console.life.exiting = true;
-    ASSERT_TRUE(eventually([&] { return parked.load(); }));
+    ASSERT_TRUE(wait_until([&] { return parked.load(); }));
     EXPECT_TRUE(console.life.program_parked);
     EXPECT_FALSE(console.life.stop_requested);
 }

@@ -12,6 +12,7 @@
 #include "console/linux/arithmetic_trap.h"
 #include "console/operations.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -20,21 +21,13 @@ using console::DialogButtons;
 using testing_support::FakeSystem;
 using testing_support::ProcessExited;
 using testing_support::ProgramParked;
+using testing_support::wait_until;
 
 // A fresh console on a fake system, one per case.
 struct Bench {
     FakeSystem system;
     console::Console console{system};
 };
-
-bool wait_until(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct OrdinaryCase {
     const char* name;

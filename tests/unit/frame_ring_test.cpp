@@ -12,6 +12,7 @@
 #include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -19,22 +20,12 @@ using console::DisplayMode;
 using console::FrameSlot;
 using console::ModeChange;
 using console::ScreenPage;
+using testing_support::wait_until;
 
 // A colour whose alpha, red, green and blue all differ, so that a frame with
 // its channels in the wrong order cannot pass.
 constexpr std::uint32_t test_colour(unsigned index) {
     return 0xE0000000u | (0x10u + index) << 16 | (0x40u + index) << 8 | (0x80u + index);
-}
-
-// Polls with a deadline that a loaded machine still meets.
-template <typename Condition>
-bool eventually(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 console::Palette test_palette() {
@@ -362,7 +353,7 @@ TEST_F(FrameRingTest, BuilderStaysOffThePageDuringModeChanges) {
         ModeChange expected = ModeChange::idle;
         ASSERT_TRUE(console.screen.mode_change_state.compare_exchange_strong(
             expected, ModeChange::requested));
-        ASSERT_TRUE(eventually(
+        ASSERT_TRUE(wait_until(
             [&] { return console.screen.mode_change_state == ModeChange::builder_paused; }));
         ScreenPage& old = page();
         std::fill(old.pixels.begin(), old.pixels.end(), std::uint8_t{5});
@@ -375,7 +366,7 @@ TEST_F(FrameRingTest, BuilderStaysOffThePageDuringModeChanges) {
         }
         console.screen.mode_change_state = ModeChange::idle;
         const int height = change % 2 ? 48 : 40;
-        ASSERT_TRUE(eventually([&] { return slot(newest()).height == height; }))
+        ASSERT_TRUE(wait_until([&] { return slot(newest()).height == height; }))
             << "no frame of the new page";
     }
     builder.request_stop();

@@ -11,21 +11,12 @@
 #include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using console::DisplayMode;
-
-// Polls with a deadline that a loaded machine still meets.
-template <typename Condition>
-bool eventually(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testing_support::wait_until;
 
 // The frame thread on a real thread against the fake system, whose sleeps
 // only move the fake clock: passes follow each other as fast as the machine
@@ -77,7 +68,7 @@ protected:
     // passes of 16 ms. Only the frame thread sleeps meanwhile.
     bool frame_thread_passes(int passes) {
         const std::int64_t start = system.total_slept_ms();
-        return eventually([&] { return system.total_slept_ms() >= start + 16 * passes; });
+        return wait_until([&] { return system.total_slept_ms() >= start + 16 * passes; });
     }
 
     // Plays the program thread reaching its safe point once the stop began.
@@ -92,7 +83,7 @@ protected:
 TEST_F(FrameThreadTest, PresentScreenTakesOverFromTheFrameThreadAndAutoPresentGivesBack) {
     show_screen("ONE");
     start_frame_thread();
-    ASSERT_TRUE(eventually([&] { return newest() != 0; })) << "no automatic frame";
+    ASSERT_TRUE(wait_until([&] { return newest() != 0; })) << "no automatic frame";
 
     // The first call waits for the frame thread's next build.
     console::present_screen();
@@ -113,7 +104,7 @@ TEST_F(FrameThreadTest, PresentScreenTakesOverFromTheFrameThreadAndAutoPresentGi
 
     console::auto_present();
     EXPECT_EQ(console.life.display_mode, DisplayMode::automatic);
-    ASSERT_TRUE(eventually([&] { return newest() != manual_frame; }));
+    ASSERT_TRUE(wait_until([&] { return newest() != manual_frame; }));
     EXPECT_EQ(newest_frame_line(3), "THREE");
 }
 
@@ -183,13 +174,13 @@ class StopSequenceTest
 TEST_P(StopSequenceTest, WaitsForTheProgramThreadThenExitsOrderly) {
     start_frame_thread();
     console.life.*GetParam() = true;
-    ASSERT_TRUE(eventually([&] { return console.life.exiting && console.life.attention; }));
+    ASSERT_TRUE(wait_until([&] { return console.life.exiting && console.life.attention; }));
 
     ASSERT_TRUE(frame_thread_passes(10));
     EXPECT_FALSE(ended) << "the process ended under the program thread";
 
     park_program_thread();
-    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    ASSERT_TRUE(wait_until([&] { return ended.load(); }));
     EXPECT_EQ(exit_status, console::exit_orderly);
 }
 
@@ -200,7 +191,7 @@ TEST_F(FrameThreadTest, AStopAtAnErrorReportExitsWithTheFailureStatus) {
     console.life.stopped_by_error = true;
     console.life.stop_requested = true;
     park_program_thread();
-    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    ASSERT_TRUE(wait_until([&] { return ended.load(); }));
     EXPECT_EQ(exit_status, console::exit_failed);
 }
 

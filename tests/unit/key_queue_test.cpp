@@ -12,6 +12,7 @@
 #include "console/key_table.h"
 #include "console/operations.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -291,9 +292,7 @@ public:
         thread_.join();
     }
     bool ends_within(std::chrono::milliseconds deadline) const {
-        const auto give_up = Clock::now() + deadline;
-        while (!ended_ && Clock::now() < give_up) std::this_thread::sleep_for(1ms);
-        return ended_;
+        return testing_support::wait_until([this] { return ended_.load(); }, deadline);
     }
     bool ended() const { return ended_; }
 

@@ -14,11 +14,13 @@
 #include "console/operations.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using console::ScreenPage;
 using testing_support::FakeSystem;
+using testing_support::wait_until;
 
 constexpr std::uint32_t error_illegal_function_call = 5;
 
@@ -623,16 +625,6 @@ TEST(TextScreenErrors, PendingErrorSilencesEveryOperation) {
     EXPECT_EQ(console.error.error_number, error_illegal_function_call);
     EXPECT_EQ(console::cursor_row(), 1) << "the cursor can still be asked";
     EXPECT_EQ(console::cursor_column(), 7);
-}
-
-// Waits for `done` with a generous deadline; false when it never came.
-bool wait_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 TEST(TextScreenModeChange, WaitsForTheFrameBuilderWithoutHoldingThePages) {

@@ -17,8 +17,7 @@
 
 #include "console/system.h"
 #include "tests/support/screen_reader.h"
-#include "tests/window/failure_report.h"
-#include "tests/window/x_session.h"
+#include "tests/window/window_fixture.h"
 
 namespace window_testing {
 namespace {
@@ -30,12 +29,6 @@ constexpr int tick_row = 3;
 constexpr int events_first_row = 6, events_last_row = 15;
 constexpr int characters_first_row = 18, characters_last_row = 27;
 constexpr int prompt_row = 30;
-// Starting takes up to a second before anything shows (the clock base waits
-// for a second boundary), more on a loaded machine.
-constexpr auto start_deadline = 15s;
-constexpr auto key_deadline = 5s;
-// The end of the program is prompt; this only has to hold on a busy machine.
-constexpr auto exit_deadline = 2s;
 
 // The probe's tokens, "97*3" expanded to three "97".
 std::vector<std::string> expand_tokens(const ScreenText& screen, int first_row, int last_row) {
@@ -57,33 +50,17 @@ std::vector<std::int32_t> as_codes(const std::vector<std::string>& entries) {
     return codes;
 }
 
-class ConsoleWindow : public ::testing::Test {
+class ConsoleWindow : public WindowTest {
 protected:
-    Display* display() const { return x_.display(); }
-
     // Runs the probe and waits until its screen shows in a focused window.
     void start_probe() {
-        probe_ = std::make_unique<Process>(x_, std::vector<std::string>{CONSOLE_PROBE});
-        window_ = find_window(display(), "Untitled", start_deadline);
-        ASSERT_NE(window_, 0u) << "no window titled \"Untitled\"\n" << probe_->output();
-        place_and_focus(display(), window_);
-        ASSERT_TRUE(wait_until([&] { return screen_line(1) == "CONSOLE PROBE"; }, start_deadline))
+        ASSERT_NO_FATAL_FAILURE(start({CONSOLE_PROBE}));
+        ASSERT_TRUE(program().wait_for_line(1, "CONSOLE PROBE", start_deadline))
             << "the probe's screen did not show";
     }
 
-    // The window's contents read back as text; none unless it has the
-    // screen's size.
-    std::optional<ScreenText> screen() {
-        int width = 0, height = 0;
-        auto pixels = read_pixels(display(), window_, width, height);
-        if (width != screen_width || height != screen_height) return std::nullopt;
-        return testing_support::read_bgra_screen(pixels, width, height);
-    }
-
-    std::string screen_line(int row) {
-        auto text = screen();
-        return text ? text->line(row) : std::string();
-    }
+    std::optional<ScreenText> screen() { return program().screen(); }
+    std::string screen_line(int row) { return program().line(row); }
 
     std::vector<std::int32_t> events() {
         auto text = screen();
@@ -100,36 +77,34 @@ protected:
     // True when the window's pixels did not change at all for `still`.
     bool frozen_for(std::chrono::milliseconds still) {
         int width = 0, height = 0;
-        auto first = read_pixels(display(), window_, width, height);
+        auto first = read_pixels(display(), window(), width, height);
         return !wait_until(
             [&] {
                 int w = 0, h = 0;
-                return read_pixels(display(), window_, w, h) != first;
+                return read_pixels(display(), window(), w, h) != first;
             },
-            still);
+            still, screen_poll);
+    }
+
+    // Waits until the screen shows what `shown` looks for in the probe's
+    // screen.
+    bool wait_for(const std::function<bool()>& shown) {
+        return wait_until(shown, screen_deadline, screen_poll);
     }
 
     void wait_for_event_count(std::size_t count) {
-        EXPECT_TRUE(wait_until([&] { return events().size() >= count; }, key_deadline))
+        EXPECT_TRUE(wait_for([&] { return events().size() >= count; }))
             << "waited for " << count << " key events";
     }
 
     void check_pause(const std::function<void()>& pause,
                      const std::vector<std::int32_t>& expected_events);
-
-    void TearDown() override {
-        if (HasFailure()) report_failure(display(), window_, probe_.get(), "probe");
-    }
-
-    XServer x_;
-    std::unique_ptr<Process> probe_;
-    Window window_ = 0;
 };
 
 TEST_F(ConsoleWindow, OpensUntitledAndSnapsToTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
-    EXPECT_EQ(window_title(display(), window_), "Untitled");
-    EXPECT_EQ(window_size(display(), window_), std::pair(screen_width, screen_height));
+    EXPECT_EQ(window_title(display(), window()), "Untitled");
+    EXPECT_EQ(window_size(display(), window()), std::pair(screen_width, screen_height));
 
     auto text = screen();
     ASSERT_TRUE(text);
@@ -149,14 +124,12 @@ TEST_F(ConsoleWindow, ResizedWindowSpringsBack) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     const std::pair<int, int> sizes[] = {{800, 600}, {320, 200}, {1024, 552}};
     for (auto [width, height] : sizes) {
-        resize_window(display(), window_, width, height);
-        EXPECT_TRUE(wait_until(
-            [&] {
-                return window_size(display(), window_) == std::pair(screen_width, screen_height) &&
-                       screen_line(1) == "CONSOLE PROBE";
-            },
-            key_deadline))
-            << "after a resize to " << width << "x" << height;
+        resize_window(display(), window(), width, height);
+        EXPECT_TRUE(wait_for([&] {
+            return window_size(display(), window()) == std::pair(screen_width, screen_height) &&
+                   screen_line(1) == "CONSOLE PROBE";
+        })) << "after a resize to "
+            << width << "x" << height;
     }
 }
 
@@ -253,7 +226,7 @@ TEST_F(ConsoleWindow, KeysReachTheQueue) {
                 all.begin() + static_cast<long>(std::min(seen_characters, all.size())), all.end());
         };
         if (!expected.empty()) {
-            EXPECT_TRUE(wait_until([&] { return new_characters() == expected; }, key_deadline))
+            EXPECT_TRUE(wait_for([&] { return new_characters() == expected; }))
                 << "character entries: " << ::testing::PrintToString(new_characters());
         }
         auto all_characters = characters();
@@ -276,15 +249,12 @@ TEST_F(ConsoleWindow, LockKeysReachTheQueueAsTheyToggle) {
 TEST_F(ConsoleWindow, HeldKeyRepeatsWithOneReleaseAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     key_down(display(), "a");
-    EXPECT_TRUE(wait_until([&] { return events().size() >= 3; }, key_deadline))
-        << "the held key did not repeat";
+    EXPECT_TRUE(wait_for([&] { return events().size() >= 3; })) << "the held key did not repeat";
     key_up(display(), "a");
-    ASSERT_TRUE(wait_until(
-        [&] {
-            auto codes = events();
-            return !codes.empty() && codes.back() == -97;
-        },
-        key_deadline));
+    ASSERT_TRUE(wait_for([&] {
+        auto codes = events();
+        return !codes.empty() && codes.back() == -97;
+    }));
     auto codes = events();
     std::vector<std::int32_t> expected(codes.size() - 1, 97);
     expected.push_back(-97);
@@ -304,12 +274,11 @@ TEST_F(ConsoleWindow, LosingTheFocusReleasesHeldModifiers) {
     wait_for_event_count(2);
     key_up(display(), "Alt_L");
 
-    place_and_focus(display(), window_);
+    place_and_focus(display(), window());
     tap_key(display(), "Return");
-    ASSERT_TRUE(wait_until([&] { return events().size() >= 4; }, key_deadline));
+    ASSERT_TRUE(wait_for([&] { return events().size() >= 4; }));
     EXPECT_EQ(events(), (std::vector<std::int32_t>{100308, -100308, 13, -13}));
-    EXPECT_TRUE(
-        wait_until([&] { return characters() == std::vector<std::string>{"13"}; }, key_deadline))
+    EXPECT_TRUE(wait_for([&] { return characters() == std::vector<std::string>{"13"}; }))
         << "character entries: " << ::testing::PrintToString(characters());
 }
 
@@ -320,15 +289,14 @@ void ConsoleWindow::check_pause(const std::function<void()>& pause,
     ASSERT_NO_FATAL_FAILURE(start_probe());
     pause();
     // The probe's clock ticks ten times a second; paused, nothing moves.
-    EXPECT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline))
+    EXPECT_TRUE(wait_for([&] { return frozen_for(600ms); }))
         << "the window kept changing after the pause key";
 
     tap_key(display(), "b");
-    EXPECT_TRUE(wait_until([&] { return !frozen_for(300ms); }, key_deadline))
+    EXPECT_TRUE(wait_for([&] { return !frozen_for(300ms); }))
         << "the key after the pause did not resume";
     tap_key(display(), "c");
-    ASSERT_TRUE(
-        wait_until([&] { return events().size() >= expected_events.size(); }, key_deadline));
+    ASSERT_TRUE(wait_for([&] { return events().size() >= expected_events.size(); }));
     EXPECT_EQ(events(), expected_events);
     EXPECT_EQ(characters(), std::vector<std::string>{"99"});
 }
@@ -356,20 +324,19 @@ TEST_F(ConsoleWindow, CtrlBreakEndsWithStatusZero) {
     key_down(display(), "Control_L");
     tap_key(display(), "Pause");  // with Ctrl held, the Break key
     key_up(display(), "Control_L");
-    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
+    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
 }
 
 TEST_F(ConsoleWindow, EndPromptEndsWithTheNextKey) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     tap_key(display(), "Escape");
-    ASSERT_TRUE(wait_until([&] { return screen_line(prompt_row) == "Press any key to continue"; },
-                           key_deadline));
+    ASSERT_TRUE(wait_for([&] { return screen_line(prompt_row) == "Press any key to continue"; }));
     EXPECT_EQ(screen_line(1), "CONSOLE PROBE");
     EXPECT_EQ(screen_line(29), "Escape ends the probe");
-    EXPECT_TRUE(probe_->running());
+    EXPECT_TRUE(process().running());
 
     tap_key(display(), "x");
-    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
+    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
 }
 
 // The close request ends the program at once, whatever it is doing.
@@ -384,21 +351,20 @@ TEST_P(CloseRequest, EndsWithStatusZero) {
             break;
         case CloseState::paused:
             tap_key(display(), "Pause");
-            ASSERT_TRUE(wait_until([&] { return frozen_for(600ms); }, key_deadline));
+            ASSERT_TRUE(wait_for([&] { return frozen_for(600ms); }));
             break;
         case CloseState::key_held:
             key_down(display(), "Shift_L");
-            ASSERT_TRUE(wait_until([&] { return !events().empty(); }, key_deadline));
+            ASSERT_TRUE(wait_for([&] { return !events().empty(); }));
             break;
         case CloseState::end_prompt:
             tap_key(display(), "Escape");
             ASSERT_TRUE(
-                wait_until([&] { return screen_line(prompt_row) == "Press any key to continue"; },
-                           key_deadline));
+                wait_for([&] { return screen_line(prompt_row) == "Press any key to continue"; }));
             break;
     }
-    send_close_request(display(), window_);
-    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_orderly);
+    send_close_request(display(), window());
+    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
     // The key held while closing goes back up for the next test's sake.
     if (GetParam() == CloseState::key_held) key_up(display(), "Shift_L");
 }
@@ -424,16 +390,12 @@ INSTANTIATE_TEST_SUITE_P(States, CloseRequest,
 
 TEST_F(ConsoleWindow, LostServerEndsWithFailure) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
-    window_ = 0;
     x_.kill();
-    EXPECT_EQ(probe_->wait_exit(exit_deadline), console::exit_failed);
+    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_failed);
 }
 
 TEST(ConsoleWithoutDisplay, EndsWithStatusOne) {
-    // A display number that no test's server takes: a killed server's number
-    // is soon reused by another test running in parallel.
-    XServer unused;
-    Process probe(unused, {"/usr/bin/env", "DISPLAY=:32767", CONSOLE_PROBE});
+    Process probe({CONSOLE_PROBE});
     EXPECT_EQ(probe.wait_exit(start_deadline), 1);
     EXPECT_NE(probe.output().find("freeglut"), std::string::npos) << probe.output();
 }

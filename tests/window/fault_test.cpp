@@ -24,35 +24,23 @@
 #include <vector>
 
 #include "console/system.h"
+#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
-#include "tests/window/failure_report.h"
-#include "tests/window/x_session.h"
+#include "tests/window/window_fixture.h"
 
 namespace window_testing {
 namespace {
 
+using namespace game_texts;
 using Clock = std::chrono::steady_clock;
 using testing_support::ScreenText;
 
-constexpr int screen_width = 640, screen_height = 480;
-// Starting takes up to a second before anything shows (the clock base waits
-// for a second boundary), more on a loaded machine.
-constexpr auto start_deadline = 15s;
-constexpr auto screen_deadline = 5s;
-// A close request and Ctrl+Break end the program within 100 ms; a loaded
-// machine still makes it within a second.
-constexpr auto stop_deadline = 1s;
-constexpr auto lost_server_deadline = 2s;
+// A close request and Ctrl+Break end the program within about 100 ms, as
+// the figures show; the deadline only catches a program that does not end,
+// and holds on a machine busy with other work.
+constexpr auto stop_deadline = screen_deadline;
+constexpr auto lost_server_deadline = screen_deadline;
 
-const std::string introduction_line =
-    "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the";
-const std::string first_place = "The cold night air embraces you like a mothers hug. You can";
-const std::string second_place = "Large iron bars, that stand ten feet tall, and close you in from";
-const std::string statue_place =
-    "You are standing before a statue of Lord Howarth. He stands so noble";
-const std::string inventory_line = "An old service revolver from the Great War.";
-const std::string end_prompt_text = "Press any key to continue";
-constexpr int clock_row = 2, place_row = 20, entry_row = 22, prompt_row = 30;
 constexpr std::string_view report_caption = "Unhandled Error #5";
 // The probe's ticking clock, and the first row of the key events it writes.
 constexpr int probe_tick_row = 3, probe_events_row = 6;
@@ -75,76 +63,30 @@ void print_figure(std::string_view what, std::chrono::milliseconds took) {
     std::cout << "[ figure   ] " << what << ": " << took.count() << " ms" << std::endl;
 }
 
-class GameFaults : public ::testing::Test {
+class GameFaults : public WindowTest {
 protected:
-    Display* display() const { return x_.display(); }
-
-    // Runs a program and waits for its window, placed and focused.
-    void start(const char* binary) {
-        program_ = std::make_unique<Process>(x_, std::vector<std::string>{binary});
-        window_ = find_window(display(), "Untitled", start_deadline);
-        ASSERT_NE(window_, 0u) << "no window titled \"Untitled\"\n" << program_->output();
-        place_and_focus(display(), window_);
-    }
-
-    void start_game() {
-        ASSERT_NO_FATAL_FAILURE(start(GAME_BINARY));
-        ASSERT_TRUE(wait_for_line(3, introduction_line, start_deadline));
-    }
-
     void start_probe() {
-        ASSERT_NO_FATAL_FAILURE(start(CONSOLE_PROBE));
-        ASSERT_TRUE(wait_for_line(1, "CONSOLE PROBE", start_deadline));
+        ASSERT_NO_FATAL_FAILURE(start({CONSOLE_PROBE}));
+        ASSERT_TRUE(program().wait_for_line(1, "CONSOLE PROBE", start_deadline));
     }
 
-    std::optional<ScreenText> screen() {
-        int width = 0, height = 0;
-        auto pixels = read_pixels(display(), window_, width, height);
-        if (width != screen_width || height != screen_height) return std::nullopt;
-        return testing_support::read_bgra_screen(pixels, width, height);
-    }
+    std::string screen_line(int row) { return program().line(row); }
 
-    std::string screen_line(int row) {
-        auto text = screen();
-        return text ? text->line(row) : std::string();
-    }
-
-    bool wait_for_line(int row, const std::string& text,
-                       std::chrono::milliseconds deadline = screen_deadline) {
-        const bool shown = wait_until([&] { return screen_line(row) == text; }, deadline);
+    bool wait_for_line(int row, const std::string& text) {
+        const bool shown = program().wait_for_line(row, text);
         EXPECT_TRUE(shown) << "row " << row << " never showed \"" << text << "\"";
         return shown;
     }
 
-    // A turn takes keys once its night clock runs: the clock is drawn only
-    // after the prompt has thrown away the keys typed before it.
-    bool turn_ready(const ScreenText& text, const std::string& place) {
-        return text.line(place_row) == place && text.line(clock_row).find(':') != std::string::npos;
-    }
-
-    bool showing_turn(const std::string& place, std::chrono::milliseconds deadline) {
-        return wait_until(
-            [&] {
-                auto text = screen();
-                return text && turn_ready(*text, place);
-            },
-            deadline);
-    }
-
-    bool wait_for_turn(const std::string& place) {
-        const bool ready = showing_turn(place, screen_deadline);
-        EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
+    bool wait_for_turn(int location) {
+        const bool ready = program().wait_for_turn(location);
+        EXPECT_TRUE(ready) << "no turn at location " << location;
         return ready;
-    }
-
-    void command(const std::string& line) {
-        type_text(display(), line);
-        tap_key(display(), "Return");
     }
 
     void leave_introduction() {
         tap_key(display(), "space");
-        ASSERT_TRUE(wait_for_turn(first_place));
+        ASSERT_TRUE(wait_for_turn(start_location));
     }
 
     // Opens the probe's error report and waits until the box has the keyboard.
@@ -164,14 +106,6 @@ protected:
         EXPECT_TRUE(focused) << "the box did not take the keyboard focus";
         return box;
     }
-
-    void TearDown() override {
-        if (HasFailure()) report_failure(display(), window_, program_.get(), "program");
-    }
-
-    XServer x_;
-    std::unique_ptr<Process> program_;
-    Window window_ = 0;
 };
 
 enum class State { introduction, prompt, page, end_prompt, error_report };
@@ -217,11 +151,11 @@ protected:
                 break;
             case State::end_prompt:
                 command("e");
-                ASSERT_TRUE(wait_for_turn(second_place));
+                ASSERT_TRUE(wait_for_turn(east_of_start));
                 command("s");
-                ASSERT_TRUE(wait_for_turn(statue_place));
+                ASSERT_TRUE(wait_for_turn(statue_location));
                 command("fire pistol");
-                ASSERT_TRUE(wait_for_line(prompt_row, end_prompt_text));
+                ASSERT_TRUE(wait_for_line(last_row, end_prompt));
                 break;
             default:
                 break;
@@ -232,7 +166,7 @@ protected:
     Clock::time_point request(Stop stop) {
         if (stop == Stop::close_request) {
             const Clock::time_point sent = Clock::now();
-            send_close_request(display(), window_);
+            send_close_request(display(), window());
             return sent;
         }
         key_down(display(), "Control_L");
@@ -246,7 +180,7 @@ protected:
 TEST_P(BreakingOff, EndsWithStatusZeroAtOnce) {
     const auto [state, stop] = GetParam();
     ASSERT_NO_FATAL_FAILURE(reach(state));
-    const Ending ending = ending_after(*program_, request(stop), stop_deadline);
+    const Ending ending = ending_after(process(), request(stop), stop_deadline);
     EXPECT_EQ(ending.status, console::exit_orderly);
     print_figure(stop_name(stop) + " in " + state_name(state), ending.took);
 }
@@ -268,13 +202,13 @@ TEST_F(GameFaults, ErrorReportAnsweredNoEndsWithTheFailureStatus) {
     ASSERT_NE(open_error_report(), 0u);
     const Clock::time_point answered = Clock::now();
     tap_key(display(), "n");
-    const Ending ending = ending_after(*program_, answered, stop_deadline);
+    const Ending ending = ending_after(process(), answered, stop_deadline);
     EXPECT_EQ(ending.status, console::exit_failed);
     print_figure("answer No", ending.took);
-    EXPECT_NE(program_->output().find("Unhandled Error #5\nLine:7\nIllegal function call\n"
+    EXPECT_NE(process().output().find("Unhandled Error #5\nLine:7\nIllegal function call\n"
                                       "Continue?"),
               std::string::npos)
-        << program_->output();
+        << process().output();
 }
 
 // Yes goes on with the program, which still takes keys, and reports the next
@@ -289,20 +223,21 @@ TEST_F(GameFaults, ErrorReportAnsweredYesGoesOn) {
         ASSERT_NE(box, 0u);
         tap_key(display(), "y");
         EXPECT_TRUE(wait_until([&] { return find_window(display(), report_caption, 0ms) == 0; },
-                               screen_deadline))
+                               screen_deadline, screen_poll))
             << "the box stayed open";
-        EXPECT_TRUE(program_->running());
+        EXPECT_TRUE(process().running());
 
         // The box had the focus; the game's window takes it back.
-        place_and_focus(display(), window_);
+        place_and_focus(display(), window());
         const std::string tick = screen_line(probe_tick_row);
         tap_key(display(), key);
-        EXPECT_TRUE(wait_until([&] { return screen_line(probe_events_row).ends_with(events); },
-                               screen_deadline))
-            << "the key after the answer did not arrive: " << screen_line(probe_events_row);
-        EXPECT_TRUE(
-            wait_until([&] { return screen_line(probe_tick_row) != tick; }, screen_deadline))
-            << "the probe's clock stopped";
+        EXPECT_TRUE(program().wait_for([&](const ScreenText& now) {
+            return now.line(probe_events_row).ends_with(events);
+        })) << "the key after the answer did not arrive: "
+            << screen_line(probe_events_row);
+        EXPECT_TRUE(program().wait_for([&](const ScreenText& now) {
+            return now.line(probe_tick_row) != tick;
+        })) << "the probe's clock stopped";
     }
 }
 
@@ -339,31 +274,31 @@ TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     Clock::time_point empty_since = Clock::now();
     const bool settled = wait_until(
         [&] {
-            auto text = screen();
-            if (!text || !turn_ready(*text, first_place) || text->line(entry_row) != ">")
+            auto text = program().screen();
+            if (!text || !turn_ready(*text, start_location) ||
+                text->line(prompt_row(start_location)) != ">")
                 empty_since = Clock::now();
             return Clock::now() - empty_since >= 500ms;
         },
-        60s);
+        60s, screen_poll);
     ASSERT_TRUE(settled) << "the prompt never settled after the flood";
-    ASSERT_TRUE(program_->running()) << "status " << *program_->wait_exit(0ms);
+    ASSERT_TRUE(process().running()) << "status " << *process().wait_exit(0ms);
     print_figure("the prompt settled after the flood",
                  std::chrono::duration_cast<std::chrono::milliseconds>(empty_since - flood_sent));
 
     type_text(display(), "e");
-    ASSERT_TRUE(wait_for_line(entry_row, "> E"));
+    ASSERT_TRUE(wait_for_line(prompt_row(start_location), "> E"));
     tap_key(display(), "Return");
-    ASSERT_TRUE(wait_for_turn(second_place));
-    EXPECT_TRUE(program_->running());
+    ASSERT_TRUE(wait_for_turn(east_of_start));
+    EXPECT_TRUE(process().running());
 }
 
 TEST_F(GameFaults, LostServerEndsTheGameWithAFailure) {
     ASSERT_NO_FATAL_FAILURE(start_game());
     ASSERT_NO_FATAL_FAILURE(leave_introduction());
-    window_ = 0;
     const Clock::time_point killed = Clock::now();
     x_.kill();
-    const Ending ending = ending_after(*program_, killed, lost_server_deadline);
+    const Ending ending = ending_after(process(), killed, lost_server_deadline);
     ASSERT_TRUE(ending.status) << "still running " << lost_server_deadline.count()
                                << " ms after the server went";
     EXPECT_NE(*ending.status, console::exit_orderly);
@@ -371,9 +306,7 @@ TEST_F(GameFaults, LostServerEndsTheGameWithAFailure) {
 }
 
 TEST(GameWithoutDisplay, EndsWithFreeglutsMessageAndStatusOne) {
-    // A display number that no test's server takes.
-    XServer unused;
-    Process game(unused, {"/usr/bin/env", "DISPLAY=:32767", GAME_BINARY});
+    Process game({GAME_BINARY});
     EXPECT_EQ(game.wait_exit(start_deadline), 1);
     EXPECT_NE(game.output().find("freeglut"), std::string::npos) << game.output();
 }
@@ -384,7 +317,7 @@ TEST_F(GameFaults, AltLeftHeldByAFocusChangeDoesNotSwallowEnter) {
     ASSERT_NO_FATAL_FAILURE(start_game());
     ASSERT_NO_FATAL_FAILURE(leave_introduction());
     type_text(display(), "e");
-    ASSERT_TRUE(wait_for_line(entry_row, "> E"));
+    ASSERT_TRUE(wait_for_line(prompt_row(start_location), "> E"));
 
     const Window other =
         XCreateSimpleWindow(display(), DefaultRootWindow(display()), 700, 0, 100, 100, 0, 0, 0);
@@ -407,17 +340,12 @@ TEST_F(GameFaults, AltLeftHeldByAFocusChangeDoesNotSwallowEnter) {
         << "the other window did not take the focus";
     key_up(display(), "Alt_L");
 
-    place_and_focus(display(), window_);
-    // The console lets go of Alt when the focus leaves, or else at its next
-    // look at the keyboard (every 32 ms), which finds Alt up. A Return quicker
-    // than that may still count as Alt+Enter, as it would for a player that
-    // quick; with Alt stuck for good, no Return would ever end the entry.
-    bool entered = false;
-    for (int attempt = 0; attempt < 3 && !entered; ++attempt) {
-        tap_key(display(), "Return");
-        entered = showing_turn(second_place, 2s);
-    }
-    EXPECT_TRUE(entered) << "Enter did not end the entry";
+    place_and_focus(display(), window());
+    // The console lets go of Alt when the focus leaves; should that come
+    // before the window has seen Alt go down, the Return's own event, which
+    // says that Alt is up, lets go of it before the Return counts.
+    tap_key(display(), "Return");
+    EXPECT_TRUE(program().wait_for_turn(east_of_start)) << "Enter did not end the entry";
     XDestroyWindow(display(), other);
 }
 

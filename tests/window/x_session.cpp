@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -118,15 +117,6 @@ int mask_shift(unsigned long mask) {
 
 }  // namespace
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 XServer::XServer() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -179,12 +169,19 @@ void XServer::kill() {
 }
 
 Process::Process(const XServer& server, const std::vector<std::string>& argv) {
+    start(argv, server.display_name());
+}
+
+Process::Process(const std::vector<std::string>& argv) { start(argv, {}); }
+
+void Process::start(const std::vector<std::string>& argv, const std::string& display_name) {
     char log_template[] = "/tmp/x_session_log_XXXXXX";
     int log_fd = mkstemp(log_template);
     if (log_fd < 0) throw std::runtime_error("cannot create a log file");
     log_path_ = log_template;
 
-    std::vector<std::string> environment{"DISPLAY=" + server.display_name()};
+    std::vector<std::string> environment;
+    if (!display_name.empty()) environment.push_back("DISPLAY=" + display_name);
     for (char** entry = environ; *entry; ++entry)
         if (std::strncmp(*entry, "DISPLAY=", 8) != 0) environment.emplace_back(*entry);
     std::vector<char*> env_pointers;

@@ -5,18 +5,17 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 namespace window_testing {
 
 using namespace std::chrono_literals;
-
-// Polls `done` until it holds or the deadline passes; true when it held.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline);
+using testing_support::wait_until;
 
 // An Xvfb of the test's own (display number from -displayfd, -noreset,
 // -nolisten tcp) and one client connection to it for the test's requests.
@@ -37,10 +36,12 @@ private:
     Display* display_ = nullptr;
 };
 
-// A program run on the test's X server (DISPLAY set), its output kept.
+// A program run on the test's X server (DISPLAY set), or with no display at
+// all (DISPLAY unset); its output kept.
 class Process {
 public:
     Process(const XServer& server, const std::vector<std::string>& argv);
+    explicit Process(const std::vector<std::string>& argv);
     ~Process();  // kills it if still running
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -52,6 +53,8 @@ public:
     std::string output();  // what it wrote to stdout and stderr so far
 
 private:
+    void start(const std::vector<std::string>& argv, const std::string& display_name);
+
     pid_t pid_ = -1;
     std::optional<int> status_;
     std::string log_path_;
