@@ -201,6 +201,12 @@ TEST_F(ConsoleWindow, KeysReachTheQueue) {
         {"keypad Delete", {{down, "KP_Delete"}, {up, "KP_Delete"}}, {21248, -21248}, {}},
     };
     ASSERT_NO_FATAL_FAILURE(start_probe());
+    // A key is held until its press shows, which on a busy machine can take
+    // longer than the server waits before it repeats a held key (660 ms);
+    // each case expects one press. HeldKeyRepeatsWithOneReleaseAtTheEnd
+    // tests the repeats. The server is this test's own.
+    XAutoRepeatOff(display());
+    XSync(display(), False);
     std::size_t seen_events = 0, seen_characters = 0;
     for (const KeyCase& key_case : cases) {
         SCOPED_TRACE(key_case.name);
