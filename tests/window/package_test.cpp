@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
+#include "tests/window/windowed_program.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -30,13 +32,6 @@ std::optional<std::string> run(const std::string& command) {
         out.append(buffer.data(), n);
     if (pclose(pipe.release()) != 0) return std::nullopt;
     return out;
-}
-
-std::optional<testing_support::ScreenText> screen(Display* display, Window window) {
-    int width = 0, height = 0;
-    auto pixels = read_pixels(display, window, width, height);
-    if (width != 640 || height != 480) return std::nullopt;
-    return testing_support::read_bgra_screen(pixels, width, height);
 }
 
 // What the window shows, for a failure message; its screenshot is kept.
@@ -85,26 +80,15 @@ TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
     EXPECT_EQ(manual->rfind(".TH ONE-SHOT-BEFORE-DAWN 6", 0), 0u) << *manual;
 
     XServer x;
-    Process process(x, {game.string()});
-    Window window = find_window(x.display(), "Untitled", 20s);
-    ASSERT_NE(window, 0u) << process.output();
-    place_and_focus(x.display(), window);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            auto text = screen(x.display(), window);
-            return text && text->line(3).rfind("WILD ATTACKS...", 0) == 0;
-        },
-        20s))
+    WindowedProgram installed(x, {game.string()});
+    const Window window = installed.window();
+    ASSERT_NE(window, 0u) << installed.process().output();
+    ASSERT_TRUE(installed.wait_for_introduction())
         << "the installed game did not show its introduction\n"
-        << process.output() << describe(x.display(), window);
+        << installed.process().output() << describe(x.display(), window);
 
     tap_key(x.display(), "space");
-    ASSERT_TRUE(wait_until(
-        [&] {
-            auto text = screen(x.display(), window);
-            return text && text->line(22) == ">" && text->line(2).find(':') != std::string::npos;
-        },
-        20s))
+    ASSERT_TRUE(installed.wait_for_turn(game_texts::start_location, start_deadline))
         << "the first turn did not show\n"
         << describe(x.display(), window);
     int width = 0, height = 0;
@@ -112,7 +96,7 @@ TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
     std::cerr << "screenshot: " << save_screenshot(pixels, width, height, "screenshot") << "\n";
 
     send_close_request(x.display(), window);
-    EXPECT_EQ(process.wait_exit(10s), 0);
+    EXPECT_EQ(installed.process().wait_exit(screen_deadline), 0);
 }
 
 }  // namespace
