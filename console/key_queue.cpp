@@ -97,7 +97,8 @@ std::array<std::pair<std::int32_t, bool>, 6> modifier_keys(const KeyboardState& 
 
 }  // namespace
 
-void KeyQueue::press(std::int32_t code, bool pauses) {
+bool KeyQueue::press(std::int32_t code, bool pauses) {
+    bool resumed = false;
     held_keys.insert(code);
     if (code == key::ctrl_break) {
         life_.stop_requested = true;
@@ -106,6 +107,7 @@ void KeyQueue::press(std::int32_t code, bool pauses) {
         life_.attention = true;
     } else if (life_.paused.exchange(false)) {
         // The key that ends a pause is used up by it.
+        resumed = true;
     } else if (code == key::enter && any_held(*this, key::alt_left, key::alt_right)) {
         // Alt+Enter belongs to the window, not to the game.
     } else {
@@ -115,6 +117,7 @@ void KeyQueue::press(std::int32_t code, bool pauses) {
             add_character(*this, *entry);
     }
     wake = true;
+    return resumed;
 }
 
 void KeyQueue::release(std::int32_t code) {
@@ -123,14 +126,18 @@ void KeyQueue::release(std::int32_t code) {
 }
 
 void KeyQueue::key_pressed(std::int32_t code) {
+    bool resumed = false;
     {
         std::lock_guard guard(lock);
         const bool pauses =
             code == key::pause ||
             (code == key::num_lock && any_held(*this, key::ctrl_left, key::ctrl_right));
-        press(code, pauses);
+        resumed = press(code, pauses);
     }
     key_arrived.notify_all();
+    // The window kept its picture through the pause; now it shows the newest
+    // frame, even if no new one comes.
+    if (resumed) system_.frame_published();
 }
 
 void KeyQueue::key_released(std::int32_t code) {
@@ -174,6 +181,7 @@ bool KeyQueue::sync_toggle(std::int32_t code, bool on) {
 }
 
 void KeyQueue::sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctrl) {
+    const bool was_paused = life_.paused;
     bool pressed = false;
     {
         std::lock_guard guard(lock);
@@ -189,6 +197,15 @@ void KeyQueue::sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctr
             held_keys.erase(key::scroll_lock);
     }
     if (pressed) key_arrived.notify_all();
+    // A lock key that ends a pause shows the newest frame, as any key does.
+    if (was_paused && !life_.paused) system_.frame_published();
+}
+
+void KeyQueue::record_held_modifiers() {
+    const KeyboardState state = system_.keyboard_state();
+    std::lock_guard guard(lock);
+    for (const auto& [code, down] : modifier_keys(state))
+        if (down) held_keys.insert(code);
 }
 
 std::string KeyQueue::poll_key() {

@@ -105,7 +105,7 @@ public:
 
 private:
     // With `lock` held.
-    void press(std::int32_t code, bool pauses);
+    bool press(std::int32_t code, bool pauses);
     void release(std::int32_t code);
     bool sync_toggle(std::int32_t code, bool on);
 

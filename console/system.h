@@ -50,8 +50,9 @@ public:
 
     virtual KeyboardState keyboard_state() = 0;
 
-    // A new frame is in the frame ring. The window sleeps until something
-    // happens to it; this is what tells it to show the frame.
+    // A new frame is in the frame ring, or a pause ended. The window sleeps
+    // until something happens to it; this is what tells it to show the
+    // newest frame.
     virtual void frame_published() = 0;
 
     // Ends the thread that runs the game for good. The game's process exit

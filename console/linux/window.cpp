@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/console.h"
+#include "console/frame_placement.h"
 #include "console/frame_thread.h"
 #include "console/linux/arithmetic_trap.h"
 #include "console/linux/key_watcher.h"
@@ -29,6 +32,10 @@ namespace {
 
 constexpr int first_window_width = 1024;
 constexpr int first_window_height = 552;
+// The game's screen mode, the largest frame the console shows: --scale auto
+// fits it to the screen.
+constexpr int largest_screen_width = 640;
+constexpr int largest_screen_height = 480;
 // freeglut's own status when the window system cannot be set up.
 constexpr int exit_no_window_system = 1;
 
@@ -36,14 +43,26 @@ constexpr int exit_no_window_system = 1;
 struct WindowState {
     int client_width = 0;
     int client_height = 0;
-    // Displays still to draw although no new frame came: set by a resize.
-    int forced_redraws = 0;
-    // The texture the frames are drawn from, and its size in texels: powers
-    // of two, as OpenGL 1.1 wants, no smaller than the frame.
+    // The windowed size is the frame's size times this.
+    int scale = 1;
+    // The window is asked for its windowed size once after each change of
+    // its size or of the frame's: a manager that refuses (a tiling one, or a
+    // maximised window) is not asked again and again.
+    bool size_request_due = true;
+    int frame_width = 0;
+    int frame_height = 0;
+    // Software GL learns the new size of its buffers only at the next buffer
+    // swap, so the first frame drawn after a resize lands in the old buffer,
+    // off by the difference in height; one more draw puts it in place.
+    bool redraw_after_resize = false;
+    // The texture holds the frame on screen, so that an expose repaints it
+    // even while paused: powers of two, as OpenGL 1.1 wants, no smaller than
+    // the frame.
     GLuint texture = 0;
     int texture_width = 0;
     int texture_height = 0;
     bool window_created = false;
+    Window window = 0;
     LinuxSystem* system = nullptr;
     Console* console = nullptr;
 };
@@ -73,19 +92,27 @@ void load_texture(const FrameSlot& slot) {
     }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE,
                     slot.pixels.get());
+    if (slot.width != window_state.frame_width || slot.height != window_state.frame_height)
+        window_state.size_request_due = true;
+    window_state.frame_width = slot.width;
+    window_state.frame_height = slot.height;
 }
 
-// One to one and unfiltered: a rectangle of the frame's size in pixels at
-// the top-left corner, textured with the frame; nearest sampling at each
-// pixel's centre hits the pixel's own texel exactly.
-void draw_frame(const FrameSlot& slot) {
+// The whole client area: black, and the frame in the texture as a rectangle
+// of whole blocks, unfiltered. Nearest sampling at each pixel's centre hits
+// the texel of its block exactly.
+void draw_frame() {
     const int w = window_state.client_width;
     const int h = window_state.client_height;
+    const int fw = window_state.frame_width;
+    const int fh = window_state.frame_height;
+    const FramePlacement at = place_frame(fw, fh, w, h);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
@@ -93,54 +120,113 @@ void draw_frame(const FrameSlot& slot) {
     glOrtho(0, w, h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    load_texture(slot);
+    glBindTexture(GL_TEXTURE_2D, window_state.texture);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    const auto right = static_cast<GLfloat>(slot.width) / window_state.texture_width;
-    const auto bottom = static_cast<GLfloat>(slot.height) / window_state.texture_height;
+    const auto right = static_cast<GLfloat>(fw) / window_state.texture_width;
+    const auto bottom = static_cast<GLfloat>(fh) / window_state.texture_height;
+    const int left_x = at.x, top_y = at.y;
+    const int right_x = at.x + fw * at.scale, bottom_y = at.y + fh * at.scale;
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
-    glVertex2i(0, 0);
+    glVertex2i(left_x, top_y);
     glTexCoord2f(right, 0);
-    glVertex2i(slot.width, 0);
+    glVertex2i(right_x, top_y);
     glTexCoord2f(right, bottom);
-    glVertex2i(slot.width, slot.height);
+    glVertex2i(right_x, bottom_y);
     glTexCoord2f(0, bottom);
-    glVertex2i(0, slot.height);
+    glVertex2i(left_x, bottom_y);
     glEnd();
+    glDisable(GL_TEXTURE_2D);
 }
 
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// Full screen or maximised, the manager holds the window at its size.
+bool manager_holds_size(Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    bool held = false;
+    if (XGetWindowProperty(display, window_state.window, atom(display, "_NET_WM_STATE"), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const Atom full_screen = atom(display, "_NET_WM_STATE_FULLSCREEN");
+        const Atom maximised_vert = atom(display, "_NET_WM_STATE_MAXIMIZED_VERT");
+        const Atom maximised_horz = atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        // Xlib hands 32-bit properties over as longs.
+        const auto* states = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            held = held || states[i] == full_screen || states[i] == maximised_vert ||
+                   states[i] == maximised_horz;
+    }
+    if (data != nullptr) XFree(data);
+    return held;
+}
+
+// The client area takes the frame's size times the scale: the first frame
+// shrinks the first window, a screen-mode change resizes it, and a window
+// dragged to another size springs back. Asked once per change; whatever the
+// manager grants instead, the frame is drawn into.
+void ask_for_windowed_size() {
+    if (!window_state.size_request_due) return;
+    window_state.size_request_due = false;
+    const int width = window_state.frame_width * window_state.scale;
+    const int height = window_state.frame_height * window_state.scale;
+    if (width == window_state.client_width && height == window_state.client_height) return;
+    if (manager_holds_size(glXGetCurrentDisplay())) return;
+    glutReshapeWindow(width, height);
+}
+
+// Every expose and every new frame come here, and every time the window is
+// painted in full: X keeps no copy of a window's contents, so whatever lay
+// over it or was uncovered by a move is garbage until drawn again.
 void on_display() {
     Console& c = *window_state.console;
     FrameRing& ring = c.frames;
     if (ring.oldest == 0) return;
     mark_older_frames_consumed(ring);
     FrameSlot& slot = ring.slots[ring.newest];
-    if (slot.drawn && window_state.forced_redraws == 0) return;
-    if (window_state.forced_redraws > 0) --window_state.forced_redraws;
-    if (slot.width != window_state.client_width || slot.height != window_state.client_height) {
-        // The client area always takes the frame's size; a window dragged to
-        // another size springs back here.
-        glutReshapeWindow(slot.width, slot.height);
-        glutPostRedisplay();
-        return;
+    // While paused the window keeps the picture it showed when the pause
+    // began; the end of the pause brings the newest frame.
+    if (!c.life.paused || window_state.texture == 0) {
+        load_texture(slot);
+        slot.drawn = true;
     }
-    slot.drawn = true;
-    draw_frame(slot);
+    ask_for_windowed_size();
+    draw_frame();
     mark_older_frames_consumed(ring);
-    // While paused the window keeps what it showed when the pause began.
-    if (!c.life.paused) glutSwapBuffers();
-    // No timer comes back to draw again; only the next frame would.
-    if (window_state.forced_redraws > 0) glutPostRedisplay();
+    glutSwapBuffers();
+    if (window_state.redraw_after_resize) {
+        window_state.redraw_after_resize = false;
+        glutPostRedisplay();
+    }
 }
 
 void on_reshape(int width, int height) {
+    if (width == window_state.client_width && height == window_state.client_height) return;
     window_state.client_width = width;
     window_state.client_height = height;
-    // Software GL learns the new size of its buffers only at the next buffer
-    // swap, so the first frame drawn after a resize lands in the old buffer,
-    // off by the difference in height; the second is in place.
-    window_state.forced_redraws = 2;
+    window_state.size_request_due = true;
+    window_state.redraw_after_resize = true;
+}
+
+// Alt+Enter: the manager's full-screen state, toggled. Leaving it, the
+// manager gives back the windowed size.
+void toggle_full_screen() {
+    Display* display = glXGetCurrentDisplay();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_state.window;
+    event.xclient.message_type = atom(display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // _NET_WM_STATE_TOGGLE
+    event.xclient.data.l[1] = static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN"));
+    event.xclient.data.l[3] = 1;  // a normal application asks
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
 }
 
 // freeglut destroys the window right after this and leaves its main loop;
@@ -203,8 +289,12 @@ bool is_ctrl_special(unsigned char c) {
     return c == key::backspace || c == key::tab || c == key::enter;
 }
 
+bool alt_held() { return key_held(key::alt_left) || key_held(key::alt_right); }
+
 void on_key_down(unsigned char c, int, int) {
     let_go_of_modifiers_up();
+    // Alt+Enter belongs to the window; the queue leaves it out as well.
+    if (c == key::enter && alt_held()) toggle_full_screen();
     const bool ctrl = ctrl_held();
     std::int32_t code = 0;
     if (ctrl && is_ctrl_special(c)) code = ctrl_key_code(c);
@@ -307,9 +397,32 @@ void on_special_up(int glut_key, int, int) {
 // freeglut's -display option names the display for every connection of the
 // game: the keyboard state, the Pause watcher and the error dialog open
 // theirs before or apart from freeglut's.
-void adopt_display_option(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-display") == 0) setenv("DISPLAY", argv[i + 1], 1);
+void adopt_display_option(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "-display") setenv("DISPLAY", arguments[i + 1].c_str(), 1);
+}
+
+// --help, --version and a usage error end here, before any display is opened.
+void answer_command_line(const CommandLine& line) {
+    const char* slash = std::strrchr(program_name.c_str(), '/');
+    const std::string name = slash ? slash + 1 : program_name;
+    const std::string usage = usage_text(name);
+    switch (line.action) {
+        case CommandLine::Action::run:
+            return;
+        case CommandLine::Action::help:
+            std::fputs(usage.c_str(), stdout);
+            std::fflush(stdout);
+            _exit(exit_orderly);
+        case CommandLine::Action::version:
+            std::fputs(version_text().c_str(), stdout);
+            std::fflush(stdout);
+            _exit(exit_orderly);
+        case CommandLine::Action::usage_error:
+            std::fprintf(stderr, "%s: %s\n%s", name.c_str(), line.error.c_str(), usage.c_str());
+            std::fflush(stderr);
+            _exit(exit_usage);
+    }
 }
 
 // freeglut's own errors end the process with exit(), whose exit handlers
@@ -344,9 +457,18 @@ void start_threads(Console& c, void (*program)()) {
     std::thread([&c] { run_frame_thread(c.frame_thread_parts()); }).detach();
 }
 
-void create_window(Console& console, LinuxSystem& system, int argc, char** argv) {
+void create_window(Console& console, LinuxSystem& system, const CommandLine& line) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : line.window_arguments)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    int argc = static_cast<int>(line.window_arguments.size());
     glutInitErrorFunc(on_freeglut_error);
-    glutInit(&argc, argv);
+    glutInit(&argc, arguments.data());
+    window_state.scale =
+        line.auto_scale ? fitting_scale(largest_screen_width, largest_screen_height,
+                                        glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT))
+                        : line.scale;
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(first_window_width, first_window_height);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -357,12 +479,13 @@ void create_window(Console& console, LinuxSystem& system, int argc, char** argv)
     // wants one press per repeat and one release at the end.
     Display* display = glXGetCurrentDisplay();
     XkbSetDetectableAutoRepeat(display, True, nullptr);
-    start_key_watcher(console.keys, DisplayString(display), glXGetCurrentDrawable());
+    window_state.window = glXGetCurrentDrawable();
+    start_key_watcher(console.keys, DisplayString(display), window_state.window);
     // No timer and no idle callback: between events the main thread sleeps in
     // freeglut's select(), and each new frame arrives as an expose.
     window_state.system = &system;
     window_state.console = &console;
-    system.set_frame_window(glXGetCurrentDrawable());
+    system.set_frame_window(window_state.window);
 
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
@@ -384,8 +507,10 @@ void draw_on_one_thread() { setenv("LP_NUM_THREADS", "0", 0); }
 
 void run_console(int argc, char** argv, void (*program)()) {
     if (argc > 0 && argv[0] != nullptr) program_name = argv[0];
+    const CommandLine line = parse_command_line(argc, argv);
+    answer_command_line(line);
     // Before any thread runs: the environment is not safe to change later.
-    adopt_display_option(argc, argv);
+    adopt_display_option(line.window_arguments);
     draw_on_one_thread();
     XInitThreads();
     XSetIOErrorHandler(on_x_connection_lost);
@@ -400,7 +525,7 @@ void run_console(int argc, char** argv, void (*program)()) {
     console->screen.make_startup_screen();
     start_threads(*console, program);
 
-    create_window(*console, *system, argc, argv);
+    create_window(*console, *system, line);
     glutMainLoop();
 
     // The window is gone (freeglut has shut itself down, so no glut call may

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// What the command line asks for. The game's own options are --scale,
+// --help and --version; freeglut's own X options pass through to it.
+struct CommandLine {
+    enum class Action { run, help, version, usage_error };
+    Action action = Action::run;
+    int scale = 1;            // the window's size in frames; 1 to largest_scale
+    bool auto_scale = false;  // --scale auto: chosen from the screen's size
+    std::string error;        // the one-line complaint of a usage error
+    // The arguments freeglut is given, the program's name first.
+    std::vector<std::string> window_arguments;
+};
+
+CommandLine parse_command_line(int argc, char** argv);
+
+// The usage text for --help and after a usage error; `program` is the name
+// the program was started by.
+std::string usage_text(std::string_view program);
+std::string version_text();
+
+// The exit status of a usage error, as the shells' own builtins use.
+inline constexpr int exit_usage = 2;
+
+}  // namespace console
