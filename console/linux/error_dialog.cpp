@@ -265,12 +265,35 @@ ImageHandle draw_box(Display* display, int screen, const BoxLayout& layout) {
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
+// The area the box is centred on, in root coordinates: the game's window,
+// or the screen when there is none.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Area centring_area(Display* display, int screen, std::optional<Window> game) {
+    Area screen_area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    if (!game) return screen_area;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    Area area;
+    if (XGetWindowAttributes(display, *game, &attributes) == 0 ||
+        !XTranslateCoordinates(display, *game, RootWindow(display, screen), 0, 0, &area.x, &area.y,
+                               &child))
+        return screen_area;
+    area.width = attributes.width;
+    area.height = attributes.height;
+    return area;
+}
+
 Window open_box_window(Display* display, int screen, const BoxLayout& layout,
                        const std::string& caption) {
     Window root = RootWindow(display, screen);
+    const std::optional<Window> game = find_game_window(display, root);
+    const Area over = centring_area(display, screen, game);
     int width = layout.width_px(), height = layout.height_px();
-    int x = std::max(0, (DisplayWidth(display, screen) - width) / 2);
-    int y = std::max(0, (DisplayHeight(display, screen) - height) / 2);
+    int x = std::max(0, over.x + (over.width - width) / 2);
+    int y = std::max(0, over.y + (over.height - height) / 2);
     Window window = XCreateSimpleWindow(display, root, x, y, static_cast<unsigned int>(width),
                                         static_cast<unsigned int>(height), 1,
                                         BlackPixel(display, screen), BlackPixel(display, screen));
@@ -299,7 +322,7 @@ Window open_box_window(Display* display, int screen, const BoxLayout& layout,
     size.min_height = size.max_height = height;
     XSetWMNormalHints(display, window, &size);
 
-    if (auto game = find_game_window(display, root)) XSetTransientForHint(display, window, *game);
+    if (game) XSetTransientForHint(display, window, *game);
 
     XSelectInput(
         display, window,
@@ -309,7 +332,8 @@ Window open_box_window(Display* display, int screen, const BoxLayout& layout,
 }
 
 // The answer an event gives, if any. Return takes the default button (the
-// first), Escape the last one; closing the box counts as the default.
+// first); Escape and closing the box count as the default too, so that only
+// a deliberate No ends the game.
 std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
                                       const Button*& pressed, Atom delete_window) {
     const std::vector<Button>& buttons = layout.buttons();
@@ -321,7 +345,7 @@ std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
                 case XK_KP_Enter:
                     return buttons.front().answer;
                 case XK_Escape:
-                    return buttons.back().answer;
+                    return buttons.front().answer;
                 case XK_y:
                     if (yes_no) return DialogAnswer::yes;
                     break;

@@ -150,7 +150,8 @@ TEST_F(ErrorDialog, EveryWayOfAnswering) {
     const AnswerCase cases[] = {
         {"yes_no", Action::key, "Return", DialogAnswer::yes},
         {"yes_no", Action::key, "KP_Enter", DialogAnswer::yes},
-        {"yes_no", Action::key, "Escape", DialogAnswer::no},
+        // A reflexive Escape must not end the game: it answers Yes.
+        {"yes_no", Action::key, "Escape", DialogAnswer::yes},
         {"yes_no", Action::key, "y", DialogAnswer::yes},
         {"yes_no", Action::key, "n", DialogAnswer::no},
         {"yes_no", Action::click, "Yes", DialogAnswer::yes},
@@ -202,7 +203,7 @@ TEST_F(ErrorDialog, OtherKeysAndClicksBesideTheButtonsAnswerNothing) {
     auto yes = label_position(box.text, "Yes");
     ASSERT_TRUE(yes);
     click(display(), box.window, yes->first, yes->second + 16);
-    tap_key(display(), "Escape");
+    tap_key(display(), "n");
     EXPECT_EQ(answer(), dialog_probe::exit_status(DialogAnswer::no));
 }
 
