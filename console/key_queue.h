@@ -67,6 +67,10 @@ public:
     // says so: HeldKeys may not yet know of that Ctrl, or still hold one
     // already let go.
     void sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctrl);
+    // The window has the focus again: modifiers the keyboard holds were
+    // pressed while another window had it, so HeldKeys learns of them here
+    // (Ctrl already down makes the next H a Ctrl+H). No event is queued.
+    void record_held_modifiers();
     // Ends a poll_key's yield at once: the program is stopping.
     void wake_key_waiters();
 

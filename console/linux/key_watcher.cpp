@@ -103,6 +103,9 @@ private:
             case FocusOut:
                 if (event.xfocus.detail != NotifyInferior) release_held_modifiers();
                 break;
+            case FocusIn:
+                if (event.xfocus.detail != NotifyInferior) keys_.record_held_modifiers();
+                break;
             default:
                 break;
         }

@@ -6,10 +6,11 @@ class KeyQueue;
 
 // Watches the game window, on an X connection and a thread of its own, for
 // what freeglut never reports: the Pause key, Ctrl+Break, the lock keys'
-// toggles (and Ctrl+Num Lock, the other Pause key), and the window losing
-// the keyboard focus (which releases the held Shift, Ctrl and Alt, whose
-// key-ups then go to another window). Main thread, once, after the window
-// exists; `window` is its X id, `keys` the queue it feeds.
+// toggles (and Ctrl+Num Lock, the other Pause key), the window losing the
+// keyboard focus (which releases the held Shift, Ctrl and Alt, whose key-ups
+// then go to another window) and gaining it again (which records those the
+// keyboard holds by then). Main thread, once, after the window exists;
+// `window` is its X id, `keys` the queue it feeds.
 void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long window);
 
 }  // namespace console
