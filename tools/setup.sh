@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config freeglut3-dev libgl-dev libx11-dev)
 if [[ "${1:-}" == --tests ]]; then
-  packages+=(libgtest-dev xvfb libxtst-dev zlib1g-dev clang-14 libclang-rt-14-dev clang-format-14 stress-ng)
+  packages+=(libgtest-dev xvfb libxtst-dev zlib1g-dev i3-wm openbox clang-14 libclang-rt-14-dev clang-format-14 stress-ng)
 fi
 
 missing=()

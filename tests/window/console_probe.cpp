@@ -5,9 +5,9 @@
 // report ("Line:7").
 //
 // Screen: row 1 and 2 fixed text, row 3 "TICK n" (tenths of a second),
-// rows 6 to 15 the key events, rows 18 to 27 the poll_key texts, row 29 a
-// fixed hint. Events and texts are written as space-separated tokens: a key
-// code ("97", "-97"), a poll_key text as its character codes joined by ","
+// row 4 "HELD" and the codes of the modifiers HeldKeys holds, rows 6 to 15 the key events, rows 18
+// to 27 the poll_key texts, row 29 a fixed hint. Events and texts are written as space-separated
+// tokens: a key code ("97", "-97"), a poll_key text as its character codes joined by ","
 // ("97", "0,72"), and a run of one token as "token*count" ("97*15").
 
 #include <cstdint>
@@ -25,6 +25,9 @@ namespace {
 using namespace console;
 
 constexpr int tick_row = 3;
+constexpr int held_row = 4;
+constexpr std::int32_t modifiers[] = {key::shift_right, key::shift_left, key::ctrl_right,
+                                      key::ctrl_left,   key::alt_right,  key::alt_left};
 constexpr int events_first_row = 6, events_last_row = 15;
 constexpr int characters_first_row = 18, characters_last_row = 27;
 // One short of the row, so that writing a full line never moves the cursor on.
@@ -68,6 +71,13 @@ void show_entries(const std::vector<std::string>& entries, int first_row, int la
         show_line(row, first < lines.size() ? lines[first] : "");
 }
 
+std::string held_modifiers() {
+    std::string text = "HELD";
+    for (std::int32_t code : modifiers)
+        if (key_held(code)) text += " " + std::to_string(code);
+    return text;
+}
+
 std::string character_codes(const std::string& text) {
     std::string codes;
     for (char c : text) {
@@ -92,6 +102,7 @@ void probe() {
     std::vector<std::string> events;
     std::vector<std::string> characters;
     std::int64_t shown_tick = -1;
+    std::string shown_held;
     for (;;) {
         check(4);
         bool escape = false;
@@ -112,6 +123,10 @@ void probe() {
         const std::int64_t tick = elapsed_ms() / 100;
         if (tick != shown_tick) show_line(tick_row, "TICK " + std::to_string(tick));
         shown_tick = tick;
+        if (std::string held = held_modifiers(); held != shown_held) {
+            show_line(held_row, held);
+            shown_held = held;
+        }
         check(6);
         if (error) {
             raise_error(error_illegal_function_call);

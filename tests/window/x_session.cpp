@@ -117,7 +117,7 @@ int mask_shift(unsigned long mask) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
@@ -128,7 +128,7 @@ XServer::XServer() {
         dup2(quiet, STDERR_FILENO);
         std::string fd_text = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-noreset", "-nolisten", "tcp",
-               "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
+               "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -21,7 +21,8 @@ using testing_support::wait_until;
 // -nolisten tcp) and one client connection to it for the test's requests.
 class XServer {
 public:
-    XServer();
+    // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit XServer(const std::string& screen = "1280x1024x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
