@@ -1,0 +1,112 @@
+// The arithmetic of the window: where the frame stands in the client area
+// the window manager grants, the scale that fits a screen, and the command
+// line the game reads before it opens a display.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/command_line.h"
+#include "console/frame_placement.h"
+
+namespace {
+
+using console::CommandLine;
+using console::FramePlacement;
+
+struct PlacementCase {
+    int client_width, client_height;
+    FramePlacement expected;
+};
+
+TEST(FramePlacement, LargestWholeScaleCentredOrOneToOneFromTheTopLeft) {
+    const PlacementCase cases[] = {
+        {640, 480, {1, 0, 0}},
+        {1276, 984, {1, 318, 252}},  // an i3 tile: not quite twice as wide
+        {1280, 1005, {2, 0, 22}},    // maximised by openbox
+        {1280, 1024, {2, 0, 32}},    // full screen
+        {1920, 1440, {3, 0, 0}},
+        {3840, 2160, {4, 640, 120}},  // limited by the height
+        {639, 480, {1, 0, 0}},        // narrower than the frame
+        {800, 479, {1, 0, 0}},        // lower than the frame
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.client_width) + "x" + std::to_string(c.client_height));
+        const FramePlacement at = console::place_frame(640, 480, c.client_width, c.client_height);
+        EXPECT_EQ(at.scale, c.expected.scale);
+        EXPECT_EQ(at.x, c.expected.x);
+        EXPECT_EQ(at.y, c.expected.y);
+    }
+}
+
+TEST(FramePlacement, FittingScaleKeepsTheWindowInFourFifthsOfTheScreen) {
+    struct Case {
+        int screen_width, screen_height, scale;
+    };
+    const Case cases[] = {
+        {1280, 1024, 1}, {1600, 1200, 2}, {1920, 1080, 1}, {2560, 1440, 2},
+        {3840, 2160, 3}, {800, 600, 1},   {1024, 768, 1},  {30000, 30000, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(console::fitting_scale(640, 480, c.screen_width, c.screen_height), c.scale)
+            << c.screen_width << "x" << c.screen_height;
+}
+
+CommandLine parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "one-shot-before-dawn");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return console::parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, TheGamesOptionsAndFreeglutsOwn) {
+    using Action = CommandLine::Action;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        int scale;
+        bool auto_scale;
+        std::vector<std::string> window_arguments;  // after the program's name
+    };
+    const Case cases[] = {
+        {{}, Action::run, 1, false, {}},
+        {{"--scale", "2"}, Action::run, 2, false, {}},
+        {{"--scale=8"}, Action::run, 8, false, {}},
+        {{"--scale", "auto"}, Action::run, 1, true, {}},
+        {{"-display", ":3", "--scale", "3", "-geometry", "+10+10", "-sync"},
+         Action::run,
+         3,
+         false,
+         {"-display", ":3", "-geometry", "+10+10", "-sync"}},
+        {{"--help", "--bogus"}, Action::help, 1, false, {}},
+        {{"--version"}, Action::version, 1, false, {}},
+        {{"--scale", "0"}, Action::usage_error, 1, false, {}},
+        {{"--scale", "9"}, Action::usage_error, 1, false, {}},
+        {{"--scale", "2x"}, Action::usage_error, 1, false, {}},
+        {{"--scale"}, Action::usage_error, 1, false, {}},
+        {{"-display"}, Action::usage_error, 1, false, {}},
+        {{"--fullscreen"}, Action::usage_error, 1, false, {}},
+        {{"north"}, Action::usage_error, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == Action::usage_error) {
+            EXPECT_FALSE(line.error.empty());
+            EXPECT_EQ(line.error.find('\n'), std::string::npos) << "a complaint is one line";
+            continue;
+        }
+        if (c.action != Action::run) continue;
+        EXPECT_EQ(line.scale, c.scale);
+        EXPECT_EQ(line.auto_scale, c.auto_scale);
+        std::vector<std::string> expected{"one-shot-before-dawn"};
+        expected.insert(expected.end(), c.window_arguments.begin(), c.window_arguments.end());
+        EXPECT_EQ(line.window_arguments, expected);
+    }
+}
+
+}  // namespace
