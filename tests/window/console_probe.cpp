@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/error_report.h"
 #include "console/key_queue.h"
 #include "console/linux/window.h"
@@ -71,10 +72,11 @@ void show_entries(const std::vector<std::string>& entries, int first_row, int la
         show_line(row, first < lines.size() ? lines[first] : "");
 }
 
+// HeldKeys is the console's own: no game operation shows it.
 std::string held_modifiers() {
     std::string text = "HELD";
     for (std::int32_t code : modifiers)
-        if (key_held(code)) text += " " + std::to_string(code);
+        if (current().keys.key_held(code)) text += " " + std::to_string(code);
     return text;
 }
 
