@@ -30,6 +30,8 @@
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
 #include "tests/window/windowed_program.h"
+#include "tests/window/scaled_frame.h"
+#include "tests/window/window_manager.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -60,6 +62,9 @@ double ms_since(Clock::time_point start) {
 struct Figures {
     std::vector<double> cpu_introduction, cpu_prompt, cpu_page_key_wait, cpu_page_polling,
         cpu_end_prompt;  // percent of one core
+    // The same at twice the size: --scale 2, and full screen under i3.
+    std::vector<double> scaled_introduction, scaled_prompt, full_screen_introduction,
+        full_screen_prompt;
     std::vector<double> echo_ms;
     std::vector<double> close_ms;
     std::vector<double> game_peak_kib, minimal_peak_kib;
@@ -214,6 +219,55 @@ void full_run(XServer& x, Figures& figures, std::mt19937& phase) {
     std::cerr << "close at the end prompt ms: " << bench::fixed(*closed, 1) << "\n";
 }
 
+// The game in a large window: --scale 2 on a bare X server, or full screen
+// (Alt+Enter) under i3 on its 1280x1024 screen; both draw the frame at twice
+// its size, four times the pixels.
+void large_window_run(bool full_screen, Figures& figures) {
+    XServer x;
+    std::unique_ptr<window_testing::WindowManager> manager;
+    std::vector<std::string> argv{GAME_BINARY};
+    if (full_screen)
+        manager = std::make_unique<window_testing::WindowManager>(
+            x, window_testing::WindowManagerKind::i3);
+    else
+        argv.insert(argv.end(), {"--scale", "2"});
+    Process game(x, argv);
+    const Window window = window_testing::find_window(x.display(), "Untitled", start_deadline);
+    if (window == 0) throw std::runtime_error("no window titled \"Untitled\"\n" + game.output());
+    if (!manager) window_testing::place_and_focus(x.display(), window);
+    const auto shows = [&](int row, const std::string& text) {
+        return poll_until(
+            [&] {
+                const window_testing::ShownFrame frame =
+                    window_testing::read_shown_frame(x.display(), window);
+                return frame.text && frame.text->line(row) == text;
+            },
+            start_deadline);
+    };
+    if (!shows(3, introduction_line)) throw std::runtime_error("no introduction");
+    if (full_screen) {
+        window_testing::key_down(x.display(), "Alt_L");
+        window_testing::tap_key(x.display(), "Return");
+        window_testing::key_up(x.display(), "Alt_L");
+        if (!poll_until(
+                [&] {
+                    return window_testing::window_size(x.display(), window) ==
+                           std::pair(1280, 1024);
+                },
+                screen_deadline))
+            throw std::runtime_error("no full screen");
+    }
+    std::this_thread::sleep_for(settle);
+    const std::string what = full_screen ? "full screen" : "scale 2";
+    (full_screen ? figures.full_screen_introduction : figures.scaled_introduction)
+        .push_back(cpu_percent(game.pid(), what + ", introduction"));
+    window_testing::tap_key(x.display(), "space");
+    if (!shows(20, first_place)) throw std::runtime_error("no turn at " + what);
+    std::this_thread::sleep_for(settle);
+    (full_screen ? figures.full_screen_prompt : figures.scaled_prompt)
+        .push_back(cpu_percent(game.pid(), what + ", prompt"));
+}
+
 void close_run(XServer& x, Figures& figures, bool during_entry) {
     Game game(x);
     if (during_entry) {
@@ -274,6 +328,12 @@ void print_rows(const Figures& f) {
     cpu_row("help page polling for the key that leaves it, 10 s", f.cpu_page_polling, 2);
     cpu_row("end prompt, 10 s", f.cpu_end_prompt, 2);
     cpu_row("prompt with the clock running, nobody typing, 10 s", f.cpu_prompt, 10);
+    // Twice the size is four times the pixels to draw at the prompt; the
+    // waits draw nothing and keep their budget.
+    cpu_row("introduction, --scale 2 (1280×960), 10 s", f.scaled_introduction, 2);
+    cpu_row("prompt with the clock running, --scale 2, 10 s", f.scaled_prompt, 40);
+    cpu_row("introduction, full screen under i3 (1280×1024), 10 s", f.full_screen_introduction, 2);
+    cpu_row("prompt with the clock running, full screen under i3, 10 s", f.full_screen_prompt, 40);
 
     const double echo_median = median(f.echo_ms);
     const double echo_95 = bench::percentile(f.echo_ms, 0.95);
@@ -308,6 +368,10 @@ int main() {
         for (int run = 0; run < full_runs; ++run) {
             std::cerr << "full run " << run + 1 << " of " << full_runs << "\n";
             full_run(x, figures, phase);
+        }
+        for (int run = 0; run < full_runs; ++run) {
+            large_window_run(false, figures);
+            large_window_run(true, figures);
         }
         for (int run = 0; run < close_runs; ++run) {
             close_run(x, figures, false);

@@ -1,5 +1,5 @@
 # The Xvfb session helper (own X server, processes, XTEST keys, pixels) and
-# the program-in-a-window fixture on it, shared by the window tests and the
+# the program-in-a-window fixture on it, window managers and scaled frames, shared by the window tests and the
 # benchmarks' game driver; and the screen reader both read windows with.
 include_guard(GLOBAL)
 find_package(GTest REQUIRED)
@@ -12,7 +12,9 @@ target_link_libraries(screen_reader PUBLIC console)
 
 add_library(x_session STATIC
   ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windowed_program.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/windowed_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scaled_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp)
 target_include_directories(x_session PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(x_session PUBLIC X11::X11 X11::Xtst GTest::gtest screen_reader PRIVATE ZLIB::ZLIB)
 target_compile_definitions(x_session PRIVATE TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
