@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release game with the benchmarks, runs every benchmark and prints
-# one table: each figure beside its budget. About five minutes on two cores;
+# one table: each figure beside its budget. About ten minutes on two cores;
 # the figures mean most on an otherwise idle machine. The benchmarks' own
 # reports (every sample, each thread's share) go to build/bench/bench.log.
 set -euo pipefail
