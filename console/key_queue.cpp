@@ -202,8 +202,11 @@ void KeyQueue::sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctr
 }
 
 void KeyQueue::record_held_modifiers() {
-    const KeyboardState state = system_.keyboard_state();
+    // Read under the lock: a release that the window takes in between would
+    // otherwise be undone by this reading from before it, and the modifier
+    // would stay held.
     std::lock_guard guard(lock);
+    const KeyboardState state = system_.keyboard_state();
     for (const auto& [code, down] : modifier_keys(state))
         if (down) held_keys.insert(code);
 }

@@ -8,6 +8,8 @@
 // gtest before Xlib: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -38,8 +40,11 @@ const std::string first_place = "The cold night air embraces you like a mothers 
 const std::string inventory_line = "An old service revolver from the Great War.";
 const std::string end_prompt = "Press any key to continue";
 
+// The screen's bytes where the window stands, as the server holds them: one
+// request and a copy, so that the polls for a repair follow each other
+// closely even on a busy machine.
 struct Pixels {
-    std::vector<std::uint32_t> words;
+    std::string bytes;
     int width = 0;
     int height = 0;
     bool operator==(const Pixels&) const = default;
@@ -58,7 +63,21 @@ protected:
 
     Pixels pixels() {
         Pixels p;
-        p.words = read_screen_pixels(display(), window_, p.width, p.height);
+        XWindowAttributes attributes{};
+        Window child = 0;
+        int x = 0, y = 0;
+        const Window root = DefaultRootWindow(display());
+        if (XGetWindowAttributes(display(), window_, &attributes) == 0 ||
+            !XTranslateCoordinates(display(), window_, root, 0, 0, &x, &y, &child))
+            return p;
+        XImage* image = XGetImage(display(), root, x, y, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image == nullptr) return p;
+        p.bytes.assign(image->data,
+                       static_cast<std::size_t>(image->bytes_per_line) * attributes.height);
+        p.width = attributes.width;
+        p.height = attributes.height;
+        XDestroyImage(image);
         return p;
     }
 
@@ -115,7 +134,7 @@ protected:
     void check_repaired_after_cover(const std::string& what) {
         SCOPED_TRACE(what);
         const Pixels before = settled_pixels();
-        ASSERT_FALSE(before.words.empty());
+        ASSERT_FALSE(before.bytes.empty());
         const auto [x, y] = position_on_screen(display(), window_);
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
@@ -127,10 +146,10 @@ protected:
         XSync(display(), False);
         ASSERT_TRUE(wait_until(
             [&] {
-                const Pixels now = pixels();
-                return !now.words.empty() &&
-                       now.words[static_cast<std::size_t>(240 * now.width + 320)] ==
-                           (0xFF000000u | cover_colour);
+                int width = 0, height = 0;
+                const auto now = read_screen_pixels(display(), window_, width, height);
+                return !now.empty() && now[static_cast<std::size_t>(240 * width + 320)] ==
+                                           (0xFF000000u | cover_colour);
             },
             screen_deadline))
             << "the cover never showed";
@@ -138,18 +157,27 @@ protected:
         XSync(display(), False);
         const auto uncovered = Clock::now();
         bool repaired = false;
-        Pixels after;
         for (auto read_at = uncovered; !repaired && read_at - uncovered <= repair_deadline;
              read_at = Clock::now())
-            repaired = (after = pixels()) == before;
-        XDestroyWindow(display(), cover);
-        XSync(display(), False);
-        if (!repaired)
-            save_screenshot(after.words, after.width, after.height,
+            repaired = pixels() == before;
+        if (!repaired) {
+            int width = 0, height = 0;
+            const auto after = read_screen_pixels(display(), window_, width, height);
+            save_screenshot(after, width, height,
                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                                 std::string("_") + what);
-        EXPECT_TRUE(repaired) << "the window was not whole again " << repair_deadline.count()
-                              << " ms after the cover went";
+            // Late or never: the difference tells a slow repaint from a missing one.
+            const bool later = wait_until([&] { return pixels() == before; }, screen_deadline);
+            ADD_FAILURE() << "the window was not whole again " << repair_deadline.count()
+                          << " ms after the cover went; "
+                          << (later ? "it was whole " : "it was still not whole ")
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                                                   uncovered)
+                                 .count()
+                          << " ms after";
+        }
+        XDestroyWindow(display(), cover);
+        XSync(display(), False);
     }
 
     void command(const std::string& line) {
