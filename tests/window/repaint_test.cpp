@@ -241,6 +241,10 @@ TEST_F(Repaint, AfterAPauseAndAResizeTheNewestFrameShows) {
     ASSERT_TRUE(wait_until([&] { return window_size(display(), window_) == std::pair(640, 480); },
                            screen_deadline))
         << "the window did not spring back";
+    // On a busy machine the window may stand at its size a while before the
+    // picture is drawn into it: the picture is awaited, not a quiet moment.
+    ASSERT_TRUE(wait_until(introduction_shown, screen_deadline))
+        << "paused, the window did not show the introduction at its size";
     check_repaired_after_cover("paused");
     tap_key(display(), "space");
     EXPECT_TRUE(wait_until(introduction_shown, screen_deadline))
