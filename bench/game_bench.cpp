@@ -29,9 +29,9 @@
 #include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
-#include "tests/window/windowed_program.h"
 #include "tests/window/scaled_frame.h"
 #include "tests/window/window_manager.h"
+#include "tests/window/windowed_program.h"
 #include "tests/window/x_session.h"
 
 namespace {
