@@ -48,6 +48,7 @@ std::unique_ptr<ScreenPage> blank_page(std::uint16_t width, std::uint16_t height
     page->mode = mode;
     page->window_bottom = static_cast<std::int16_t>(page->rows() - 1);
     page->pixels.assign(std::size_t{width} * height, 0);
+    page->cells.assign(static_cast<std::size_t>(page->rows()) * page->columns(), Cell{});
     page->palette = std::move(palette);
     return page;
 }
@@ -67,6 +68,15 @@ std::uint8_t masked(const ScreenPage& page, std::uint32_t colour) {
     return static_cast<std::uint8_t>(colour & page.colour_mask);
 }
 
+// A cell cleared in the page's colours: nothing drawn on its background.
+Cell blank_cell(const ScreenPage& page) {
+    return {0, masked(page, page.foreground), masked(page, page.background)};
+}
+
+Cell* cell_row(ScreenPage& page, int row) {
+    return page.cells.data() + static_cast<std::size_t>(row - 1) * page.columns();
+}
+
 std::uint8_t* pixel_row(ScreenPage& page, int y) {
     return page.pixels.data() + static_cast<std::size_t>(y) * page.width;
 }
@@ -81,6 +91,7 @@ void draw_glyph(ScreenPage& page, std::uint8_t code) {
         std::uint8_t* out = pixel_row(page, y0 + y) + x0;
         for (int x = 0; x < cell_width; ++x) out[x] = glyph[y] & (0x80 >> x) ? fg : bg;
     }
+    page.cell(page.row, page.column) = Cell{code, fg, bg};
 }
 
 void advance_line(ScreenPage& page) {
@@ -93,11 +104,16 @@ void advance_line(ScreenPage& page) {
                  static_cast<std::size_t>(bottom_y - top_y) * page.width);
     std::memset(pixel_row(page, bottom_y), masked(page, page.background),
                 static_cast<std::size_t>(cell_height) * page.width);
+    const auto columns = static_cast<std::size_t>(page.columns());
+    std::copy(cell_row(page, page.window_top + 1), cell_row(page, page.window_bottom + 1),
+              cell_row(page, page.window_top));
+    std::fill_n(cell_row(page, page.window_bottom), columns, blank_cell(page));
     page.row = page.window_bottom;
 }
 
 void clear_page(ScreenPage& page) {
     std::fill(page.pixels.begin(), page.pixels.end(), masked(page, page.background));
+    std::fill(page.cells.begin(), page.cells.end(), blank_cell(page));
     page.row = page.window_top;
     page.column = 1;
     // A line break held from the last text belongs to the old screen: keeping
@@ -283,7 +299,10 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
         ScreenPage& to = *page(destination);
         fits = from.bytes_per_pixel == to.bytes_per_pixel && from.height == to.height &&
                from.width == to.width && to.colour_mask >= from.colour_mask;
-        if (fits) std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
+        if (fits) {
+            std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
+            to.cells = from.cells;
+        }
     }
     if (!fits) error_.raise(error_illegal_function_call);
 }

@@ -20,6 +20,16 @@ inline constexpr std::int32_t graphics_mode = 12;  // 640x480, 16 colours, 80x30
 using Palette = std::array<std::uint32_t, 256>;
 extern const Palette default_palette;
 
+// What one character cell shows: its code page 437 code and its colours.
+// Kept beside the pixels so that a front end drawing characters instead of
+// pixels (the text terminal) reads the screen without recognising glyphs.
+struct Cell {
+    std::uint8_t code = 0;
+    std::uint8_t foreground = 0;
+    std::uint8_t background = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
 struct ScreenPage {
     std::uint16_t width = 640;
     std::uint16_t height = 480;
@@ -36,10 +46,14 @@ struct ScreenPage {
     std::int16_t row = 1;
     bool line_break_pending = false;
     std::vector<std::uint8_t> pixels;  // width x height palette indices, top row first
+    std::vector<Cell> cells;           // columns x rows, top row first; moved with the pixels
     std::shared_ptr<Palette> palette;  // page 0's table, shared by the other pages
 
     int rows() const { return height / cell_height; }
     int columns() const { return width / cell_width; }
+    Cell& cell(int cell_row, int cell_column) {
+        return cells[static_cast<std::size_t>(cell_row - 1) * columns() + (cell_column - 1)];
+    }
 };
 
 // Where a screen-mode change stands in its hand-shake with the frame builder.

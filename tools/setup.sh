@@ -3,9 +3,9 @@
 # the game needs, when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config freeglut3-dev libgl-dev libx11-dev)
+packages=(cmake g++ make pkg-config freeglut3-dev libgl-dev libx11-dev libncurses-dev)
 if [[ "${1:-}" == --tests ]]; then
-  packages+=(libgtest-dev xvfb libxtst-dev zlib1g-dev i3-wm openbox clang-14 libclang-rt-14-dev clang-format-14 stress-ng)
+  packages+=(libgtest-dev xvfb libxtst-dev zlib1g-dev i3-wm openbox clang-14 libclang-rt-14-dev clang-format-14 stress-ng tmux)
 fi
 
 missing=()

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/support/fake_system.h"
+
+namespace {
+
+using console::ScreenPage;
+using testing_support::FakeSystem;
+
+// The page drawn again from its cells alone. Every cell tells exactly what
+// its pixels show, so this equals the page's pixels whatever was done to it.
+std::vector<std::uint8_t> pixels_from_cells(ScreenPage& page) {
+    std::vector<std::uint8_t> pixels(page.pixels.size());
+    for (int row = 1; row <= page.rows(); ++row) {
+        for (int column = 1; column <= page.columns(); ++column) {
+            const console::Cell cell = page.cell(row, column);
+            const console::Glyph& glyph = (*page.font)[cell.code];
+            for (int y = 0; y < console::cell_height; ++y) {
+                for (int x = 0; x < console::cell_width; ++x) {
+                    const std::size_t at =
+                        static_cast<std::size_t>((row - 1) * console::cell_height + y) *
+                            page.width +
+                        (column - 1) * console::cell_width + x;
+                    pixels[at] = glyph[y] & (0x80 >> x) ? cell.foreground : cell.background;
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+// The first cell whose pixels disagree with its record, as "row,column".
+std::string first_disagreement(ScreenPage& page) {
+    const std::vector<std::uint8_t> drawn = pixels_from_cells(page);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == page.pixels[i]) continue;
+        const std::size_t y = i / page.width, x = i % page.width;
+        return std::to_string(y / console::cell_height + 1) + "," +
+               std::to_string(x / console::cell_width + 1);
+    }
+    return {};
+}
+
+class ScreenCellsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console::set_screen_mode(console::graphics_mode);
+        console::set_colors(7, 1);
+        console::clear_screen();
+    }
+    ScreenPage& page(int number = 0) { return *console.screen.page(number); }
+
+    FakeSystem system;
+    console::Console console{system};
+};
+
+TEST(ScreenCells, StartupAndGameModePagesAreBlankCells) {
+    FakeSystem system;
+    console::Console console{system};
+    console::make_startup_screen();
+    EXPECT_EQ(console.screen.page(0)->cells.size(), 80u * 25);
+    console::set_screen_mode(console::graphics_mode);
+    ScreenPage& page = *console.screen.page(0);
+    EXPECT_EQ(page.cells, std::vector<console::Cell>(80 * 30, console::Cell{}));
+}
+
+// Each step, and the whole series, keeps every cell equal to its pixels;
+// the named cells show that the records moved, not only that they agree.
+TEST_F(ScreenCellsTest, CellsFollowTheTextScrollsClearsAndCopies) {
+    struct Step {
+        const char* what;
+        void (*run)();
+    };
+    const Step steps[] = {
+        {"text in colours", [] {
+             console::set_colors(14, 4);
+             console::print_text("Lamp\x01\x7f\xdb", true);
+         }},
+        {"tab and wrap", [] { console::write_text("\t" + std::string(90, 'w'), true); }},
+        {"scroll of the window", [] {
+             console::locate(29, 1);
+             console::set_colors(10, 2);
+             console::print_text("bottom", true);
+             console::print_text("", true);
+         }},
+        {"row 30 by itself", [] {
+             console::locate(30, 75);
+             console::write_text("edge!", false);
+         }},
+        {"page copy out and back", [] {
+             console::copy_screen_page(0, 1);
+             console::set_colors(15, 0);
+             console::clear_screen();
+             console::print_text("changed", false);
+             console::copy_screen_page(1, 0);
+         }},
+        {"form feed in another background", [] {
+             console::set_colors(3, 5);
+             console::write_text("\x0c", false);
+             console::print_text("after", false);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(first_disagreement(page()), "") << step.what;
+    }
+    EXPECT_EQ(page().cell(1, 1), (console::Cell{'a', 3, 5}));
+    EXPECT_EQ(page().cell(2, 1), (console::Cell{0, 3, 5}));
+}
+
+TEST_F(ScreenCellsTest, ScrollMovesTheRecordsUpAndBlanksTheLastWindowRow) {
+    for (int row = 1; row <= 30; ++row) {
+        console::locate(row, 1);
+        console::set_colors(static_cast<std::uint32_t>(row % 16), 0);
+        console::print_text(std::string(1, static_cast<char>('@' + row)), false);
+    }
+    console::set_colors(7, 6);
+    console::locate(29, 2);
+    console::print_text("", true);
+    for (int row = 1; row <= 28; ++row)
+        EXPECT_EQ(page().cell(row, 1),
+                  (console::Cell{static_cast<std::uint8_t>('@' + row + 1),
+                                 static_cast<std::uint8_t>((row + 1) % 16), 0}))
+            << "row " << row;
+    EXPECT_EQ(page().cell(29, 1), (console::Cell{0, 7, 6})) << "freed row in the background";
+    EXPECT_EQ(page().cell(30, 1), (console::Cell{'^', 14, 0})) << "row 30 stays";
+    EXPECT_EQ(first_disagreement(page()), "");
+}
+
+TEST_F(ScreenCellsTest, PageCopyCarriesTheCellsBothWays) {
+    console::print_text("snapshot", false);
+    console::copy_screen_page(0, 1);
+    EXPECT_EQ(page(1).cells, page(0).cells);
+    console::print_text(" typed", false);
+    EXPECT_EQ(page(0).cell(1, 10).code, 't');
+    console::copy_screen_page(1, 0);
+    EXPECT_EQ(page(0).cell(1, 10), (console::Cell{0, 7, 1})) << "the restore takes the record too";
+    EXPECT_EQ(first_disagreement(page(0)), "");
+}
+
+// Any mix of the output operations keeps the records true: random texts of
+// every code, colours, cursor moves, copies and clears.
+TEST_F(ScreenCellsTest, RandomOutputKeepsEveryCellTrue) {
+    std::mt19937 random(1437);
+    for (int step = 0; step < 400; ++step) {
+        switch (random() % 6) {
+            case 0:
+                console::set_colors(random() % 16, random() % 16);
+                break;
+            case 1:
+                console::locate(static_cast<std::int32_t>(1 + random() % 30),
+                                static_cast<std::int32_t>(1 + random() % 80));
+                break;
+            case 2:
+                console::copy_screen_page(static_cast<std::int32_t>(random() % 2),
+                                          static_cast<std::int32_t>(random() % 2));
+                break;
+            default: {
+                std::string text(random() % 120, ' ');
+                for (char& c : text) {
+                    c = static_cast<char>(random() % 256);
+                    if (c == 7) c = 'b';  // the bell only sleeps
+                }
+                console::write_text(text, random() % 2 == 0);
+            }
+        }
+        // Failed calls (none here should fail) would silence the rest.
+        ASSERT_EQ(console.error.error_number, 0u) << "step " << step;
+        ASSERT_EQ(first_disagreement(page()), "") << "step " << step;
+    }
+}
+
+}  // namespace
