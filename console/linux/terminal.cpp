@@ -1,0 +1,424 @@
+#include "console/linux/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/frame_thread.h"
+#include "console/linux/linux_system.h"
+#include "console/linux/terminal_dialog.h"
+#include "console/linux/terminal_keys.h"
+#include "console/linux/terminal_output.h"
+
+namespace console {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int needed_columns = 80;
+constexpr int needed_rows = 30;
+// At most 30 updates a second: the window's frame rate.
+constexpr auto update_interval = std::chrono::milliseconds(33);
+constexpr auto dialog_poll_interval = std::chrono::milliseconds(10);
+constexpr int escape_delay_ms = 25;
+// What the wake pipe carries besides signal numbers.
+constexpr unsigned char new_frame = 0;
+
+// Signal handlers and the frame builder wake the main thread through this
+// pipe: a byte of 0 for a frame, else the signal's number.
+int wake_pipe[2] = {-1, -1};
+
+void wake_main_thread(unsigned char what) {
+    const int saved_errno = errno;
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &what, 1);
+    errno = saved_errno;
+}
+
+void on_signal(int number) { wake_main_thread(static_cast<unsigned char>(number)); }
+
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+
+// Installed before ncurses starts, so that it installs no handlers of its own.
+void handle_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int number : handled_signals) sigaction(number, &action, nullptr);
+}
+
+void write_all(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // the terminal is gone
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+// The game's system in a terminal: the Linux clock and sleeps, the error box
+// drawn in the terminal, frames handed to the main thread as cells, and a
+// terminal put back as it was before the process ends.
+class TerminalSystem : public LinuxSystem {
+public:
+    void attach(Console& console) { console_ = &console; }
+
+    // A terminal reports no modifier keys. Those pressed around a key are
+    // let go before this answers, so the lock-key sync never sees them held.
+    KeyboardState keyboard_state() override {
+        std::lock_guard guard(key_lock);
+        return {};
+    }
+
+    void frame_published() override {
+        std::vector<Cell> cells;
+        int rows = 0, columns = 0;
+        {
+            std::lock_guard guard(console_->screen.page_lock);
+            ScreenPage* page = console_->screen.visible();
+            if (page == nullptr) return;
+            cells = page->cells;
+            rows = page->rows();
+            columns = page->columns();
+        }
+        {
+            std::lock_guard guard(frame_lock_);
+            frame_cells_ = std::move(cells);
+            frame_rows_ = rows;
+            frame_columns_ = columns;
+        }
+        wake_main_thread(new_frame);
+    }
+
+    DialogAnswer show_dialog(const DialogRequest& request,
+                             const std::atomic<bool>& abandon) override {
+        std::unique_lock guard(dialog_lock_);
+        // One box at a time: a second error waits until the first is answered.
+        while (dialog_ && !abandon) dialog_done_.wait_for(guard, dialog_poll_interval);
+        if (abandon) return DialogAnswer::abandoned;
+        dialog_.emplace(request);
+        dialog_answer_.reset();
+        wake_main_thread(new_frame);
+        while (!dialog_answer_ && !abandon) dialog_done_.wait_for(guard, dialog_poll_interval);
+        const DialogAnswer answer = dialog_answer_.value_or(DialogAnswer::abandoned);
+        dialog_.reset();
+        dialog_done_.notify_all();
+        wake_main_thread(new_frame);
+        return answer;
+    }
+
+    [[noreturn]] void exit_process(int status) override {
+        restore_terminal();
+        LinuxSystem::exit_process(status);
+    }
+
+    // Main thread: gives a key to the open box; false when no box is open.
+    bool answer_dialog(const TerminalKey& key) {
+        std::lock_guard guard(dialog_lock_);
+        if (!dialog_) return false;
+        if (auto answer = dialog_->answer(key)) {
+            dialog_answer_ = answer;
+            dialog_done_.notify_all();
+        }
+        wake_main_thread(new_frame);
+        return true;
+    }
+
+    // Main thread: the newest screen with the box over it; empty before the first frame.
+    std::vector<Cell> screen(int& rows, int& columns) {
+        std::vector<Cell> cells;
+        {
+            std::lock_guard guard(frame_lock_);
+            cells = frame_cells_;
+            rows = frame_rows_;
+            columns = frame_columns_;
+        }
+        std::lock_guard guard(dialog_lock_);
+        if (dialog_ && !cells.empty()) dialog_->draw_over(cells, rows, columns);
+        return cells;
+    }
+
+    // Puts the terminal back as the player had it. Taken for good: nothing
+    // may draw after it.
+    void restore_terminal() {
+        terminal_lock.lock();
+        if (!isendwin()) endwin();
+    }
+
+    // Held for every ncurses call and every write to the terminal.
+    std::mutex terminal_lock;
+    // Held while a key's presses and releases go to the KeyQueue.
+    std::mutex key_lock;
+
+private:
+    Console* console_ = nullptr;
+    std::mutex frame_lock_;
+    std::vector<Cell> frame_cells_;
+    int frame_rows_ = 0;
+    int frame_columns_ = 0;
+    std::mutex dialog_lock_;
+    std::condition_variable dialog_done_;
+    std::optional<TerminalDialog> dialog_;
+    std::optional<DialogAnswer> dialog_answer_;
+};
+
+// The main thread's side: reads keys, shows frames, follows the terminal's
+// size, suspends and resumes.
+class TerminalFrontEnd {
+public:
+    TerminalFrontEnd(TerminalSystem& system, Console& console, WINDOW* input)
+        : system_(system),
+          console_(console),
+          input_(input),
+          painter_(terminal_colours(std::getenv("COLORTERM"), tigetnum("colors")),
+                   default_palette) {
+        read_size();
+    }
+
+    [[noreturn]] void run() {
+        for (;;) {
+            pollfd fds[2] = {{wake_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            const int fd_count = hung_up_ ? 1 : 2;
+            if (poll(fds, fd_count, wait_ms()) < 0 && errno != EINTR) std::abort();
+            if (fds[0].revents & POLLIN) take_wakes();
+            if (!hung_up_ && (fds[1].revents & (POLLHUP | POLLERR))) hang_up();
+            if (!hung_up_ && (fds[1].revents & POLLIN)) read_keys();
+            if (update_wanted_ && Clock::now() - last_update_ >= update_interval) update();
+        }
+    }
+
+private:
+    int wait_ms() const {
+        if (!update_wanted_) return -1;
+        const auto left = update_interval - (Clock::now() - last_update_);
+        return static_cast<int>(
+            std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+
+    void take_wakes() {
+        unsigned char wakes[64];
+        const ssize_t count = read(wake_pipe[0], wakes, sizeof wakes);
+        for (ssize_t i = 0; i < count; ++i) {
+            switch (wakes[i]) {
+                case new_frame:
+                    mark_older_frames_consumed();
+                    update_wanted_ = true;
+                    break;
+                case SIGINT:
+                    give_key({TerminalKey::Kind::ctrl_break, {}, key::ctrl_break});
+                    break;
+                case SIGHUP:
+                    hang_up();
+                    break;
+                case SIGTERM:
+                    console_.life.close_requested = true;
+                    break;
+                case SIGTSTP:
+                    suspend();
+                    break;
+                case SIGCONT:
+                case SIGWINCH:
+                    read_size();
+                    redraw_all();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    // The terminal is gone: the game ends as when its window is closed.
+    void hang_up() {
+        hung_up_ = true;
+        console_.life.close_requested = true;
+    }
+
+    void read_keys() {
+        for (;;) {
+            std::optional<TerminalKey> key = next_key();
+            if (!key) return;
+            give_key(*key);
+        }
+    }
+
+    std::optional<TerminalKey> next_key() {
+        std::lock_guard guard(system_.terminal_lock);
+        wint_t value = 0;
+        int kind = wget_wch(input_, &value);
+        if (kind == ERR) return std::nullopt;
+        bool alt = false;
+        // Alt with a key comes as Escape and the key at once; an Escape
+        // alone has nothing behind it.
+        if (kind == OK && value == key::escape) {
+            wint_t next = 0;
+            const int next_kind = wget_wch(input_, &next);
+            if (next_kind != ERR) {
+                alt = true;
+                kind = next_kind;
+                value = next;
+            }
+        }
+        return decode_terminal_key(kind == KEY_CODE_YES, value, alt);
+    }
+
+    void give_key(const TerminalKey& key) {
+        if (key.kind == TerminalKey::Kind::none) return;
+        if (system_.answer_dialog(key)) return;
+        if (key.kind == TerminalKey::Kind::suspend) {
+            suspend();
+            return;
+        }
+        // Terminals report no releases: each key is let go at once.
+        std::lock_guard guard(system_.key_lock);
+        for (std::int32_t modifier : key.modifiers) key_pressed(modifier);
+        key_pressed(key.code);
+        key_released(key.code);
+        for (auto modifier = key.modifiers.rbegin(); modifier != key.modifiers.rend(); ++modifier)
+            key_released(*modifier);
+    }
+
+    void suspend() {
+        {
+            std::lock_guard guard(system_.terminal_lock);
+            endwin();
+        }
+        // Stopped here until the shell continues the game; the night goes on.
+        std::signal(SIGTSTP, SIG_DFL);
+        std::raise(SIGTSTP);
+        handle_signals();
+        {
+            std::lock_guard guard(system_.terminal_lock);
+            refresh();  // back to the game's modes and screen
+        }
+        read_size();
+        redraw_all();
+    }
+
+    void read_size() {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
+        std::lock_guard guard(system_.terminal_lock);
+        if (!isendwin()) resizeterm(rows_, columns_);
+    }
+
+    void redraw_all() {
+        painter_.forget();
+        notice_rows_ = notice_columns_ = 0;
+        update_wanted_ = true;
+    }
+
+    void update() {
+        update_wanted_ = false;
+        last_update_ = Clock::now();
+        int rows = 0, columns = 0;
+        const std::vector<Cell> cells = system_.screen(rows, columns);
+        if (cells.empty()) return;
+        std::string bytes;
+        if (rows_ < needed_rows || columns_ < needed_columns) {
+            // Too small: one line says so, and the night goes on meanwhile.
+            if (notice_rows_ == rows_ && notice_columns_ == columns_) return;
+            notice_rows_ = rows_;
+            notice_columns_ = columns_;
+            std::string text = "One Shot Before Dawn needs a terminal of " +
+                               std::to_string(needed_columns) + "x" +
+                               std::to_string(needed_rows) + "; this one is " +
+                               std::to_string(columns_) + "x" + std::to_string(rows_) + ".";
+            text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(columns_)));
+            bytes = painter_.notice(text);
+        } else {
+            notice_rows_ = notice_columns_ = 0;
+            bytes = painter_.update(cells, rows, columns);
+        }
+        std::lock_guard guard(system_.terminal_lock);
+        write_all(bytes);
+    }
+
+    TerminalSystem& system_;
+    Console& console_;
+    WINDOW* input_;
+    TerminalPainter painter_;
+    int rows_ = needed_rows;
+    int columns_ = needed_columns;
+    int notice_rows_ = 0;
+    int notice_columns_ = 0;
+    bool update_wanted_ = false;
+    bool hung_up_ = false;
+    Clock::time_point last_update_{};
+};
+
+void start_threads(Console& c, void (*program)()) {
+    std::thread([program] {
+        route_arithmetic_trap();
+        program();
+        park_program();
+    }).detach();
+    c.life.frame_building_enabled = true;
+    std::thread(run_frame_thread).detach();
+}
+
+}  // namespace
+
+void run_terminal_console(int, char** argv, void (*program)()) {
+    const char* name = argv[0] != nullptr ? argv[0] : "one-shot-before-dawn";
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s: --terminal plays in a terminal, and this is none\n", name);
+        std::exit(1);
+    }
+    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror(name);
+        std::exit(1);
+    }
+    handle_signals();
+    // The player's locale decides what the typed characters are.
+    std::setlocale(LC_ALL, "");
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        std::fprintf(stderr, "%s: the terminal type \"%s\" is unknown\n", name,
+                     std::getenv("TERM") ? std::getenv("TERM") : "");
+        std::exit(1);
+    }
+    raw();
+    noecho();
+    nonl();
+    set_escdelay(escape_delay_ms);
+    curs_set(0);
+    // Keys are read through a pad: reading from it never draws, so the
+    // screen belongs to the painter alone.
+    WINDOW* input = newpad(1, 1);
+    keypad(input, TRUE);
+    nodelay(input, TRUE);
+    refresh();
+
+    // Never destroyed: the process ends with _exit while the other threads
+    // still use them.
+    auto* system = new TerminalSystem;
+    auto* console = new Console(*system);
+    system->attach(*console);
+    init_keyboard_and_clock();
+    make_startup_screen();
+    auto* front_end = new TerminalFrontEnd(*system, *console, input);
+    start_threads(*console, program);
+    front_end->run();
+}
+
+}  // namespace console

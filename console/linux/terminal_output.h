@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/text_screen.h"
+
+namespace console {
+
+// How a terminal shows colours: the palette's own 24-bit colours, the 16
+// standard colours, or 8 with bold for the bright foregrounds.
+enum class TerminalColours { direct, sixteen, eight };
+
+// COLORTERM is how terminals say they take 24-bit colours; terminfo knows
+// how many indexed colours they have.
+TerminalColours terminal_colours(const char* colorterm, int terminfo_colours);
+
+// Turns screens of cells into what a terminal must be sent to show them,
+// sending only the cells that differ from what it shows already. Uses the
+// terminal's own control strings (terminfo), so ncurses must be set up.
+class TerminalPainter {
+public:
+    TerminalPainter(TerminalColours colours, const Palette& palette);
+
+    // The bytes that make the terminal show `cells` (rows x columns, top row
+    // first) at its top-left corner. Colours are left at the terminal's own.
+    std::string update(std::span<const Cell> cells, int rows, int columns);
+    // The terminal's contents are unknown (resized, resumed, overwritten):
+    // the next update clears it and draws every cell.
+    void forget() { shown_.clear(); }
+    // One line at the top of an otherwise empty terminal; the next update draws everything.
+    std::string notice(const std::string& text);
+
+private:
+    void move_to(std::string& out, int row, int column);
+    void set_colours(std::string& out, const Cell& cell);
+    void reset_colours(std::string& out);
+
+    TerminalColours colours_;
+    Palette palette_;
+    std::vector<Cell> shown_;
+    int shown_rows_ = 0;
+    int shown_columns_ = 0;
+    int current_foreground_ = -1;
+    int current_background_ = -1;
+};
+
+}  // namespace console
