@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -340,9 +341,9 @@ private:
             notice_rows_ = rows_;
             notice_columns_ = columns_;
             std::string text = "One Shot Before Dawn needs a terminal of " +
-                               std::to_string(needed_columns) + "x" +
-                               std::to_string(needed_rows) + "; this one is " +
-                               std::to_string(columns_) + "x" + std::to_string(rows_) + ".";
+                               std::to_string(needed_columns) + "x" + std::to_string(needed_rows) +
+                               "; this one is " + std::to_string(columns_) + "x" +
+                               std::to_string(rows_) + ".";
             text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(columns_)));
             bytes = painter_.notice(text);
         } else {
@@ -366,14 +367,19 @@ private:
     Clock::time_point last_update_{};
 };
 
+// Named, so that a player (or a test) looking at the process can tell them apart.
 void start_threads(Console& c, void (*program)()) {
     std::thread([program] {
+        pthread_setname_np(pthread_self(), "program");
         route_arithmetic_trap();
         program();
         park_program();
     }).detach();
     c.life.frame_building_enabled = true;
-    std::thread(run_frame_thread).detach();
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "frames");
+        run_frame_thread();
+    }).detach();
 }
 
 }  // namespace

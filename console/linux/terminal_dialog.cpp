@@ -64,8 +64,8 @@ TerminalDialog::TerminalDialog(const DialogRequest& request) : caption_(request.
 void TerminalDialog::draw_over(std::vector<Cell>& cells, int rows, int columns) const {
     const int button_row_cells =
         static_cast<int>(buttons_.size()) * (button_cells + button_gap_cells) - button_gap_cells;
-    int width = std::max({minimum_columns, static_cast<int>(caption_.size()) + 6,
-                          button_row_cells + 4});
+    int width =
+        std::max({minimum_columns, static_cast<int>(caption_.size()) + 6, button_row_cells + 4});
     for (const std::string& line : lines_)
         width = std::max(width, static_cast<int>(line.size()) + 4);
     width = std::min(width, columns);

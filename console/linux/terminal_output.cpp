@@ -114,8 +114,8 @@ void TerminalPainter::set_colours(std::string& out, const Cell& cell) {
 
 std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int columns) {
     std::string out;
-    const bool full = shown_.size() != cells.size() || shown_rows_ != rows ||
-                      shown_columns_ != columns;
+    const bool full =
+        shown_.size() != cells.size() || shown_rows_ != rows || shown_columns_ != columns;
     if (full) {
         reset_colours(out);
         out += capability("clear");

@@ -77,29 +77,34 @@ TEST_F(ScreenCellsTest, CellsFollowTheTextScrollsClearsAndCopies) {
         void (*run)();
     };
     const Step steps[] = {
-        {"text in colours", [] {
+        {"text in colours",
+         [] {
              console::set_colors(14, 4);
              console::print_text("Lamp\x01\x7f\xdb", true);
          }},
         {"tab and wrap", [] { console::write_text("\t" + std::string(90, 'w'), true); }},
-        {"scroll of the window", [] {
+        {"scroll of the window",
+         [] {
              console::locate(29, 1);
              console::set_colors(10, 2);
              console::print_text("bottom", true);
              console::print_text("", true);
          }},
-        {"row 30 by itself", [] {
+        {"row 30 by itself",
+         [] {
              console::locate(30, 75);
              console::write_text("edge!", false);
          }},
-        {"page copy out and back", [] {
+        {"page copy out and back",
+         [] {
              console::copy_screen_page(0, 1);
              console::set_colors(15, 0);
              console::clear_screen();
              console::print_text("changed", false);
              console::copy_screen_page(1, 0);
          }},
-        {"form feed in another background", [] {
+        {"form feed in another background",
+         [] {
              console::set_colors(3, 5);
              console::write_text("\x0c", false);
              console::print_text("after", false);

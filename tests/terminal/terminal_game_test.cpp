@@ -1,0 +1,239 @@
+// The game itself in a real terminal (a tmux pane): what it shows, keys
+// typed into the pane, and how every way out leaves the terminal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/tmux_session.h"
+
+namespace terminal_testing {
+namespace {
+
+// Starting takes up to a second before anything shows (the clock base waits
+// for a second boundary), more on a loaded machine.
+constexpr auto start_deadline = 15s;
+constexpr auto screen_deadline = 5s;
+constexpr auto exit_deadline = 5s;
+
+const std::string sixteen_colours = "env -u COLORTERM TERM=tmux-256color LANG=C.UTF-8";
+const std::string truecolor = "env TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8";
+
+const std::string first_place = "The cold night air embraces you like a mothers hug. You can";
+const std::string second_place = "Large iron bars, that stand ten feet tall, and close you in from";
+const std::string statue_place =
+    "You are standing before a statue of Lord Howarth. He stands so noble";
+const std::string end_prompt = "Press any key to continue";
+
+std::vector<std::string> rows(std::vector<std::string> lines) {
+    lines.resize(30);
+    return lines;
+}
+
+const std::vector<std::string> introduction = rows({
+    "",
+    "",
+    "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the",
+    "middle of the night and the latest sighting, has placed the creature in this",
+    "area. People have been turning up dead all over town...and they say it's here.",
+    "Somewhere, lurking in the darkness. You only have one shot to bring it down.",
+    "A silver bullet crafted by the hands of an old world man.",
+});
+
+// Row 2 holds the clock, which is compared apart.
+const std::vector<std::string> first_turn = rows({
+    "",
+    "(clock)",
+    "",
+    "",
+    "",
+    "                            One Shot Before Dawn",
+    "",
+    "                                 Written by",
+    "",
+    "                                 R.T. Vossen",
+    "",
+    "                             First edition 2015",
+    "",
+    "",
+    "*---------------------------------*   + E *------------------------------------*",
+    "                                      S",
+    "",
+    "If you are stuck just type HELP.",
+    "",
+    "The cold night air embraces you like a mothers hug. You can",
+    "feel the eye's of the beast upon you.",
+    ">",
+});
+
+bool clock_row(const std::string& row) {
+    static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
+    return std::regex_match(row, clock);
+}
+
+class TerminalGame : public ::testing::Test {
+protected:
+    void start(int columns, int rows, const std::string& environment) {
+        session_ = std::make_unique<TmuxSession>(columns, rows, environment);
+    }
+    TmuxSession& pane() { return *session_; }
+
+    bool wait_for_introduction() {
+        const bool shown = pane().wait_for_line(3, introduction[2], start_deadline);
+        EXPECT_TRUE(shown) << "no introduction";
+        return shown;
+    }
+
+    // A turn is ready for typing once its clock runs: the clock is drawn
+    // only after the prompt has thrown away the keys typed before it.
+    bool wait_for_turn(const std::string& place) {
+        const bool ready = wait_until(
+            [&] {
+                const auto now = pane().lines();
+                return now.size() >= 20 && now[19] == place && clock_row(now[1]);
+            },
+            screen_deadline);
+        EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
+        return ready;
+    }
+
+    // Presses a key once the game waits for one.
+    void press_when_waiting(const std::string& key) {
+        ASSERT_TRUE(pane().wait_for_key_wait(screen_deadline)) << "the game never waited for a key";
+        pane().send_keys(key);
+    }
+
+    void command(const std::string& line) {
+        pane().send_keys(line, true);
+        pane().send_keys("Enter");
+    }
+
+    // Ended in order, and the terminal is as it was before the game.
+    void expect_orderly_end_and_restored_terminal() {
+        EXPECT_EQ(pane().wait_exit(exit_deadline), 0);
+        EXPECT_FALSE(pane().stty_before().empty());
+        EXPECT_EQ(pane().stty_after(), pane().stty_before()) << "terminal modes";
+        EXPECT_EQ(pane().pane_format("alternate_on"), "0") << "alternate screen left";
+        EXPECT_EQ(pane().pane_format("cursor_flag"), "1") << "cursor shown";
+        pane().send_keys("printf 'plain text\\n'", true);
+        // The shell that started the game is gone; the text typed is echoed
+        // by the terminal in whatever colours it was left with.
+        const bool echoed = wait_until(
+            [&] {
+                for (const std::string& line : pane().coloured_lines())
+                    if (line.find("plain text") != std::string::npos)
+                        return line.find('\x1b') == std::string::npos;
+                return false;
+            },
+            screen_deadline);
+        EXPECT_TRUE(echoed) << "text after the game is not in the terminal's own colours";
+    }
+
+    void TearDown() override {
+        if (HasFailure() && session_) std::cerr << session_->report();
+    }
+
+    std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(TerminalGame, IntroductionTurnMovePageAndQuit) {
+    start(80, 30, sixteen_colours);
+    ASSERT_TRUE(wait_for_introduction());
+    EXPECT_EQ(pane().lines(), introduction);
+    EXPECT_EQ(pane().coloured_lines()[0].rfind("\x1b[37m\x1b[40m", 0), 0u)
+        << "light grey on black in the standard colours";
+
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    std::vector<std::string> turn = pane().lines();
+    EXPECT_TRUE(clock_row(turn[1])) << turn[1];
+    turn[1] = "(clock)";
+    EXPECT_EQ(turn, first_turn);
+
+    command("east");
+    ASSERT_TRUE(wait_for_turn(second_place));
+    command("inv");
+    ASSERT_TRUE(
+        pane().wait_for_line(3, "An old service revolver from the Great War.", screen_deadline));
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(second_place));
+
+    command("quit");
+    ASSERT_TRUE(pane().wait_for_line(30, end_prompt, screen_deadline));
+    EXPECT_EQ(pane().wait_exit(0ms), std::nullopt) << "the prompt waits for its key";
+    press_when_waiting("Space");
+    expect_orderly_end_and_restored_terminal();
+}
+
+TEST_F(TerminalGame, CtrlCAtThePromptEndsInOrder) {
+    start(80, 30, truecolor);
+    ASSERT_TRUE(wait_for_introduction());
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    pane().send_keys("C-c");
+    expect_orderly_end_and_restored_terminal();
+}
+
+TEST_F(TerminalGame, SigtermAtAPageEndsInOrder) {
+    start(80, 30, sixteen_colours);
+    ASSERT_TRUE(wait_for_introduction());
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    command("inv");
+    ASSERT_TRUE(
+        pane().wait_for_line(3, "An old service revolver from the Great War.", screen_deadline));
+    const std::optional<int> pid = pane().game_pid(screen_deadline);
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, SIGTERM), 0);
+    expect_orderly_end_and_restored_terminal();
+}
+
+TEST_F(TerminalGame, SmallTerminalShowsTheSizeNeededUntilItGrows) {
+    start(70, 20, sixteen_colours);
+    const std::string notice = "One Shot Before Dawn needs a terminal of 80x30; this one is 70x20.";
+    ASSERT_TRUE(pane().wait_for_line(1, notice, start_deadline));
+    EXPECT_EQ(pane().lines()[1], "") << "one line only";
+    pane().resize(80, 30);
+    ASSERT_TRUE(wait_for_introduction());
+    EXPECT_EQ(pane().lines(), introduction);
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+}
+
+// The shot ends in green on black, in the palette's own green where the
+// terminal takes 24-bit colours and in the standard green where it does not.
+TEST_F(TerminalGame, TheShotEndsInGreenInBothColourModes) {
+    const struct {
+        const std::string& environment;
+        std::string green_on_black;
+    } runs[] = {
+        {truecolor, "\x1b[38;2;0;170;0m\x1b[48;2;0;0;0m"},
+        {sixteen_colours, "\x1b[32m\x1b[40m"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.environment);
+        start(80, 30, run.environment);
+        ASSERT_TRUE(wait_for_introduction());
+        press_when_waiting("Space");
+        ASSERT_TRUE(wait_for_turn(first_place));
+        command("e");
+        ASSERT_TRUE(wait_for_turn(second_place));
+        command("s");
+        ASSERT_TRUE(wait_for_turn(statue_place));
+        command("fire pistol");
+        ASSERT_TRUE(pane().wait_for_line(30, end_prompt, exit_deadline * 3));
+        const std::vector<std::string> ending = pane().coloured_lines();
+        EXPECT_EQ(ending[0], run.green_on_black +
+                                 "You quickly draw your pistol and aim for the beasts heart.");
+        EXPECT_EQ(ending[29].find("\x1b["), std::string::npos) << "the prompt in the same colours";
+        press_when_waiting("Space");
+        expect_orderly_end_and_restored_terminal();
+        session_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace terminal_testing

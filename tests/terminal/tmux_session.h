@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace terminal_testing {
+
+using namespace std::chrono_literals;
+
+// Polls until `ready` holds or the deadline passes.
+bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline);
+
+// The game in a pane of a tmux server of the test's own (its own socket),
+// started from a small shell that records `stty -a` before and after the
+// game and the game's exit status, then stays so the pane can be read.
+class TmuxSession {
+public:
+    // `environment`: "NAME=value" words put before the game's command.
+    TmuxSession(int columns, int rows, const std::string& environment);
+    ~TmuxSession();  // ends the server and everything in it
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // The pane's rows as text (trailing spaces removed), or with colour escapes.
+    std::vector<std::string> lines();
+    std::vector<std::string> coloured_lines();
+    bool wait_for_line(int row, const std::string& text, std::chrono::milliseconds deadline);
+
+    // tmux key names ("Enter", "C-c", "Space") or, with `literal`, text.
+    void send_keys(const std::string& keys, bool literal = false);
+    void resize(int columns, int rows);
+    // A pane variable, e.g. "alternate_on", "cursor_flag".
+    std::string pane_format(const std::string& variable);
+
+    // The game's process id, once it runs.
+    std::optional<int> game_pid(std::chrono::milliseconds deadline);
+    // Waits until the game's program thread has gone to sleep waiting for a
+    // key three times since the call: it is past any throwing away of keys
+    // and a key pressed now is taken.
+    bool wait_for_key_wait(std::chrono::milliseconds deadline);
+    // The game's exit status once the shell has recorded it.
+    std::optional<int> wait_exit(std::chrono::milliseconds deadline);
+    std::string stty_before();
+    std::string stty_after();
+    // Everything a failure report needs: the pane and the game's stderr.
+    std::string report();
+
+private:
+    std::string tmux(const std::string& arguments);
+
+    std::string socket_;
+    std::string directory_;
+};
+
+}  // namespace terminal_testing
