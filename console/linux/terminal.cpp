@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/frame_thread.h"
+#include "console/linux/arithmetic_trap.h"
 #include "console/linux/linux_system.h"
 #include "console/linux/terminal_dialog.h"
 #include "console/linux/terminal_keys.h"
@@ -220,7 +221,7 @@ private:
         for (ssize_t i = 0; i < count; ++i) {
             switch (wakes[i]) {
                 case new_frame:
-                    mark_older_frames_consumed();
+                    mark_older_frames_consumed(console_.frames);
                     update_wanted_ = true;
                     break;
                 case SIGINT:
@@ -289,11 +290,12 @@ private:
         }
         // Terminals report no releases: each key is let go at once.
         std::lock_guard guard(system_.key_lock);
-        for (std::int32_t modifier : key.modifiers) key_pressed(modifier);
-        key_pressed(key.code);
-        key_released(key.code);
+        KeyQueue& keys = console_.keys;
+        for (std::int32_t modifier : key.modifiers) keys.key_pressed(modifier);
+        keys.key_pressed(key.code);
+        keys.key_released(key.code);
         for (auto modifier = key.modifiers.rbegin(); modifier != key.modifiers.rend(); ++modifier)
-            key_released(*modifier);
+            keys.key_released(*modifier);
     }
 
     void suspend() {
@@ -369,16 +371,16 @@ private:
 
 // Named, so that a player (or a test) looking at the process can tell them apart.
 void start_threads(Console& c, void (*program)()) {
-    std::thread([program] {
+    std::thread([&c, program] {
         pthread_setname_np(pthread_self(), "program");
-        route_arithmetic_trap();
+        route_arithmetic_trap(c.error);
         program();
-        park_program();
+        park_program(c.life, c.system);
     }).detach();
     c.life.frame_building_enabled = true;
-    std::thread([] {
+    std::thread([&c] {
         pthread_setname_np(pthread_self(), "frames");
-        run_frame_thread();
+        run_frame_thread(c.frame_thread_parts());
     }).detach();
 }
 
@@ -420,8 +422,9 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     auto* system = new TerminalSystem;
     auto* console = new Console(*system);
     system->attach(*console);
-    init_keyboard_and_clock();
-    make_startup_screen();
+    console->clock.take_clock_base();
+    console->keys.record_held_keys();
+    console->screen.make_startup_screen();
     auto* front_end = new TerminalFrontEnd(*system, *console, input);
     start_threads(*console, program);
     front_end->run();

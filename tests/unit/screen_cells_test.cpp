@@ -49,9 +49,9 @@ std::string first_disagreement(ScreenPage& page) {
 class ScreenCellsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        console::set_screen_mode(console::graphics_mode);
-        console::set_colors(7, 1);
-        console::clear_screen();
+        console.screen.set_screen_mode(console::graphics_mode);
+        console.screen.set_colors(7, 1);
+        console.screen.clear_screen();
     }
     ScreenPage& page(int number = 0) { return *console.screen.page(number); }
 
@@ -62,9 +62,9 @@ protected:
 TEST(ScreenCells, StartupAndGameModePagesAreBlankCells) {
     FakeSystem system;
     console::Console console{system};
-    console::make_startup_screen();
+    console.screen.make_startup_screen();
     EXPECT_EQ(console.screen.page(0)->cells.size(), 80u * 25);
-    console::set_screen_mode(console::graphics_mode);
+    console.screen.set_screen_mode(console::graphics_mode);
     ScreenPage& page = *console.screen.page(0);
     EXPECT_EQ(page.cells, std::vector<console::Cell>(80 * 30, console::Cell{}));
 }
@@ -74,44 +74,45 @@ TEST(ScreenCells, StartupAndGameModePagesAreBlankCells) {
 TEST_F(ScreenCellsTest, CellsFollowTheTextScrollsClearsAndCopies) {
     struct Step {
         const char* what;
-        void (*run)();
+        void (*run)(console::TextScreen& screen);
     };
     const Step steps[] = {
         {"text in colours",
-         [] {
-             console::set_colors(14, 4);
-             console::print_text("Lamp\x01\x7f\xdb", true);
+         [](console::TextScreen& screen) {
+             screen.set_colors(14, 4);
+             screen.print_text("Lamp\x01\x7f\xdb", true);
          }},
-        {"tab and wrap", [] { console::write_text("\t" + std::string(90, 'w'), true); }},
+        {"tab and wrap",
+         [](console::TextScreen& screen) { screen.write_text("\t" + std::string(90, 'w'), true); }},
         {"scroll of the window",
-         [] {
-             console::locate(29, 1);
-             console::set_colors(10, 2);
-             console::print_text("bottom", true);
-             console::print_text("", true);
+         [](console::TextScreen& screen) {
+             screen.locate(29, 1);
+             screen.set_colors(10, 2);
+             screen.print_text("bottom", true);
+             screen.print_text("", true);
          }},
         {"row 30 by itself",
-         [] {
-             console::locate(30, 75);
-             console::write_text("edge!", false);
+         [](console::TextScreen& screen) {
+             screen.locate(30, 75);
+             screen.write_text("edge!", false);
          }},
         {"page copy out and back",
-         [] {
-             console::copy_screen_page(0, 1);
-             console::set_colors(15, 0);
-             console::clear_screen();
-             console::print_text("changed", false);
-             console::copy_screen_page(1, 0);
+         [](console::TextScreen& screen) {
+             screen.copy_screen_page(0, 1);
+             screen.set_colors(15, 0);
+             screen.clear_screen();
+             screen.print_text("changed", false);
+             screen.copy_screen_page(1, 0);
          }},
         {"form feed in another background",
-         [] {
-             console::set_colors(3, 5);
-             console::write_text("\x0c", false);
-             console::print_text("after", false);
+         [](console::TextScreen& screen) {
+             screen.set_colors(3, 5);
+             screen.write_text("\x0c", false);
+             screen.print_text("after", false);
          }},
     };
     for (const Step& step : steps) {
-        step.run();
+        step.run(console.screen);
         EXPECT_EQ(first_disagreement(page()), "") << step.what;
     }
     EXPECT_EQ(page().cell(1, 1), (console::Cell{'a', 3, 5}));
@@ -120,13 +121,13 @@ TEST_F(ScreenCellsTest, CellsFollowTheTextScrollsClearsAndCopies) {
 
 TEST_F(ScreenCellsTest, ScrollMovesTheRecordsUpAndBlanksTheLastWindowRow) {
     for (int row = 1; row <= 30; ++row) {
-        console::locate(row, 1);
-        console::set_colors(static_cast<std::uint32_t>(row % 16), 0);
-        console::print_text(std::string(1, static_cast<char>('@' + row)), false);
+        console.screen.locate(row, 1);
+        console.screen.set_colors(static_cast<std::uint32_t>(row % 16), 0);
+        console.screen.print_text(std::string(1, static_cast<char>('@' + row)), false);
     }
-    console::set_colors(7, 6);
-    console::locate(29, 2);
-    console::print_text("", true);
+    console.screen.set_colors(7, 6);
+    console.screen.locate(29, 2);
+    console.screen.print_text("", true);
     for (int row = 1; row <= 28; ++row)
         EXPECT_EQ(page().cell(row, 1),
                   (console::Cell{static_cast<std::uint8_t>('@' + row + 1),
@@ -138,12 +139,12 @@ TEST_F(ScreenCellsTest, ScrollMovesTheRecordsUpAndBlanksTheLastWindowRow) {
 }
 
 TEST_F(ScreenCellsTest, PageCopyCarriesTheCellsBothWays) {
-    console::print_text("snapshot", false);
-    console::copy_screen_page(0, 1);
+    console.screen.print_text("snapshot", false);
+    console.screen.copy_screen_page(0, 1);
     EXPECT_EQ(page(1).cells, page(0).cells);
-    console::print_text(" typed", false);
+    console.screen.print_text(" typed", false);
     EXPECT_EQ(page(0).cell(1, 10).code, 't');
-    console::copy_screen_page(1, 0);
+    console.screen.copy_screen_page(1, 0);
     EXPECT_EQ(page(0).cell(1, 10), (console::Cell{0, 7, 1})) << "the restore takes the record too";
     EXPECT_EQ(first_disagreement(page(0)), "");
 }
@@ -155,15 +156,15 @@ TEST_F(ScreenCellsTest, RandomOutputKeepsEveryCellTrue) {
     for (int step = 0; step < 400; ++step) {
         switch (random() % 6) {
             case 0:
-                console::set_colors(random() % 16, random() % 16);
+                console.screen.set_colors(random() % 16, random() % 16);
                 break;
             case 1:
-                console::locate(static_cast<std::int32_t>(1 + random() % 30),
-                                static_cast<std::int32_t>(1 + random() % 80));
+                console.screen.locate(static_cast<std::int32_t>(1 + random() % 30),
+                                      static_cast<std::int32_t>(1 + random() % 80));
                 break;
             case 2:
-                console::copy_screen_page(static_cast<std::int32_t>(random() % 2),
-                                          static_cast<std::int32_t>(random() % 2));
+                console.screen.copy_screen_page(static_cast<std::int32_t>(random() % 2),
+                                                static_cast<std::int32_t>(random() % 2));
                 break;
             default: {
                 std::string text(random() % 120, ' ');
@@ -171,7 +172,7 @@ TEST_F(ScreenCellsTest, RandomOutputKeepsEveryCellTrue) {
                     c = static_cast<char>(random() % 256);
                     if (c == 7) c = 'b';  // the bell only sleeps
                 }
-                console::write_text(text, random() % 2 == 0);
+                console.screen.write_text(text, random() % 2 == 0);
             }
         }
         // Failed calls (none here should fail) would silence the rest.
