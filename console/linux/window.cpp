@@ -433,6 +433,10 @@ void on_freeglut_error(const char* format, va_list arguments) {
     std::fprintf(stderr, "freeglut (%s): ", program_name.c_str());
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
+    // Without a window the game can still be played where the player typed this.
+    if (!window_state.window_created)
+        std::fprintf(stderr, "%s: without a display, \"%s --terminal\" plays in the terminal\n",
+                     program_name.c_str(), program_name.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(window_state.window_created ? exit_failed : exit_no_window_system);

@@ -309,6 +309,8 @@ TEST(GameWithoutDisplay, EndsWithFreeglutsMessageAndStatusOne) {
     Process game({GAME_BINARY});
     EXPECT_EQ(game.wait_exit(start_deadline), 1);
     EXPECT_NE(game.output().find("freeglut"), std::string::npos) << game.output();
+    EXPECT_NE(game.output().find("--terminal\" plays in the terminal"), std::string::npos)
+        << game.output();
 }
 
 // Alt held while the player switches to another window: its release goes
