@@ -1,0 +1,151 @@
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/key_queue.h"
+#include "console/linux/terminal_dialog.h"
+#include "console/linux/terminal_keys.h"
+
+namespace {
+
+using console::TerminalKey;
+namespace key = console::key;
+
+// Each key a terminal reports, and the codes the window gives for the same
+// key: the modifiers held around it and the key's own press code.
+TEST(TerminalKeys, EachKeyGivesTheWindowsCodes) {
+    const struct {
+        const char* what;
+        bool function_key;
+        std::uint32_t value;
+        bool alt;
+        std::vector<std::int32_t> modifiers;
+        std::int32_t code;
+    } cases[] = {
+        {"letter", false, 'q', false, {}, 'q'},
+        {"capital", false, 'Q', false, {}, 'Q'},
+        {"digit", false, '7', false, {}, '7'},
+        {"space", false, ' ', false, {}, ' '},
+        {"Enter", false, '\r', false, {}, key::enter},
+        {"keypad Enter", true, KEY_ENTER, false, {}, key::enter},
+        {"Tab", false, '\t', false, {}, key::tab},
+        {"Shift+Tab", true, KEY_BTAB, false, {key::shift_left}, key::tab},
+        {"Escape", false, 27, false, {}, key::escape},
+        {"Backspace as DEL", false, 127, false, {}, key::backspace},
+        {"Backspace as a key", true, KEY_BACKSPACE, false, {}, key::backspace},
+        {"Up", true, KEY_UP, false, {}, key::up},
+        {"Down", true, KEY_DOWN, false, {}, key::down},
+        {"Left", true, KEY_LEFT, false, {}, key::left},
+        {"Right", true, KEY_RIGHT, false, {}, key::right},
+        {"Home", true, KEY_HOME, false, {}, key::home},
+        {"End", true, KEY_END, false, {}, key::end},
+        {"Page Up", true, KEY_PPAGE, false, {}, key::page_up},
+        {"Page Down", true, KEY_NPAGE, false, {}, key::page_down},
+        {"Insert", true, KEY_IC, false, {}, key::insert},
+        {"Delete", true, KEY_DC, false, {}, key::del},
+        {"F1", true, KEY_F(1), false, {}, key::f1},
+        {"F5", true, KEY_F(5), false, {}, key::f1 + 4 * 256},
+        {"F10", true, KEY_F(10), false, {}, key::f10},
+        {"F11", true, KEY_F(11), false, {}, key::f11},
+        {"F12", true, KEY_F(12), false, {}, key::f12},
+        {"Shift+F2 as F14", true, KEY_F(14), false, {key::shift_left}, key::f1 + 256},
+        {"Ctrl+A", false, 1, false, {key::ctrl_left}, 'a'},
+        {"Ctrl+H", false, 8, false, {key::ctrl_left}, 'h'},
+        {"Ctrl+J", false, 10, false, {key::ctrl_left}, key::enter},
+        {"Ctrl+Space", false, 0, false, {key::ctrl_left}, key::character_zero},
+        {"Alt+X", false, 'x', true, {key::alt_left}, 'x'},
+        {"Alt+Ctrl+A", false, 1, true, {key::alt_left, key::ctrl_left}, 'a'},
+        {"Alt+Up", true, KEY_UP, true, {key::alt_left}, key::up},
+        {"Latin-1 letter", false, 0xE9, false, {}, 0xE9},
+    };
+    for (const auto& c : cases) {
+        const TerminalKey decoded = console::decode_terminal_key(c.function_key, c.value, c.alt);
+        EXPECT_EQ(decoded.kind, TerminalKey::Kind::key) << c.what;
+        EXPECT_EQ(decoded.modifiers, c.modifiers) << c.what;
+        EXPECT_EQ(decoded.code, c.code) << c.what;
+    }
+}
+
+TEST(TerminalKeys, CtrlCBreaksCtrlZSuspendsAndTheRestIsNothing) {
+    EXPECT_EQ(console::decode_terminal_key(false, 3, false).kind, TerminalKey::Kind::ctrl_break);
+    EXPECT_EQ(console::decode_terminal_key(false, 26, false).kind, TerminalKey::Kind::suspend);
+    EXPECT_EQ(console::decode_terminal_key(false, 0x263A, false).kind, TerminalKey::Kind::none)
+        << "no key of the PC keyboard types it";
+    EXPECT_EQ(console::decode_terminal_key(true, KEY_MOUSE, false).kind, TerminalKey::Kind::none);
+}
+
+TerminalKey typed(std::int32_t code) { return {TerminalKey::Kind::key, {}, code}; }
+
+TEST(TerminalDialog, AnswersAsTheWindowsBox) {
+    const console::DialogRequest question{"Unhandled Error #5",
+                                          "Line:12\nIllegal function call\nContinue?",
+                                          console::DialogButtons::yes_no};
+    const struct {
+        const char* what;
+        std::vector<std::int32_t> keys;
+        std::optional<console::DialogAnswer> answer;
+    } cases[] = {
+        {"Y", {'y'}, console::DialogAnswer::yes},
+        {"shifted N", {'N'}, console::DialogAnswer::no},
+        {"Enter on Yes", {key::enter}, console::DialogAnswer::yes},
+        {"Tab then Enter", {key::tab, key::enter}, console::DialogAnswer::no},
+        {"Right, Left, Enter", {key::right, key::left, key::enter}, console::DialogAnswer::yes},
+        {"Escape is Yes even on No", {key::tab, key::escape}, console::DialogAnswer::yes},
+        {"other keys wait", {'q', key::f1}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        console::TerminalDialog box(question);
+        std::optional<console::DialogAnswer> answer;
+        for (std::int32_t code : c.keys) answer = box.answer(typed(code));
+        EXPECT_EQ(answer, c.answer) << c.what;
+    }
+    console::TerminalDialog box(question);
+    EXPECT_EQ(box.answer({TerminalKey::Kind::ctrl_break, {}, key::ctrl_break}),
+              console::DialogAnswer::ctrl_break);
+
+    console::TerminalDialog critical(
+        {"Critical Error", "Division by zero", console::DialogButtons::ok});
+    EXPECT_EQ(critical.answer(typed('q')), console::DialogAnswer::ok) << "any key";
+}
+
+// The box stands in the middle of the screen with its caption, text and
+// buttons, and covers nothing outside its frame.
+TEST(TerminalDialog, DrawsItsBoxOverTheScreen) {
+    console::TerminalDialog box({"Unhandled Error #5", "Line:12\nIllegal function call\nContinue?",
+                                 console::DialogButtons::yes_no});
+    const console::Cell screen_cell{'x', 7, 0};
+    std::vector<console::Cell> cells(80 * 30, screen_cell);
+    box.draw_over(cells, 30, 80);
+    auto row_text = [&](int row) {
+        std::string text;
+        for (int column = 0; column < 80; ++column)
+            text.push_back(
+                static_cast<char>(cells[static_cast<std::size_t>(row * 80 + column)].code));
+        return text;
+    };
+    // Eight rows (the frame, a blank row, three lines, a blank row, the
+    // buttons) of 32 columns, centred.
+    const int top = (30 - 8) / 2, left = (80 - 32) / 2;
+    // A row inside the frame: its edges and the text from the third column.
+    auto framed = [](const std::string& text) {
+        return "\xBA " + text + std::string(30 - 1 - text.size(), ' ') + "\xBA";
+    };
+    EXPECT_EQ(row_text(top).substr(left, 32),
+              "\xC9\xCD Unhandled Error #5 " + std::string(9, '\xCD') + "\xBB");
+    EXPECT_EQ(row_text(top + 1).substr(left, 32), framed(""));
+    EXPECT_EQ(row_text(top + 2).substr(left, 32), framed("Line:12"));
+    EXPECT_EQ(row_text(top + 3).substr(left, 32), framed("Illegal function call"));
+    EXPECT_EQ(row_text(top + 4).substr(left, 32), framed("Continue?"));
+    EXPECT_EQ(row_text(top + 6).substr(left, 32), framed("        Yes       No"));
+    EXPECT_EQ(row_text(top + 7).substr(left, 32), "\xC8" + std::string(30, '\xCD') + "\xBC");
+    EXPECT_EQ(cells[static_cast<std::size_t>((top + 6) * 80 + left + 7)].background, 1)
+        << "the chosen button stands out";
+    EXPECT_EQ(cells[static_cast<std::size_t>((top + 6) * 80 + left + 17)].background, 15);
+    EXPECT_EQ(row_text(top - 1), std::string(80, 'x'));
+    EXPECT_EQ(row_text(top + 8), std::string(80, 'x'));
+    EXPECT_EQ(row_text(top + 3).substr(0, left), std::string(left, 'x'));
+}
+
+}  // namespace
