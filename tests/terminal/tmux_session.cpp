@@ -88,14 +88,15 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds de
     }
 }
 
-TmuxSession::TmuxSession(int columns, int rows, const std::string& environment)
+TmuxSession::TmuxSession(int columns, int rows, const std::string& environment,
+                         const std::string& command)
     : socket_("osbd-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_started)) {
     char pattern[] = "/tmp/osbd-terminal-XXXXXX";
     directory_ = mkdtemp(pattern) ? pattern : "/tmp";
     const std::string shell = "stty -a > " + directory_ + "/before; " + environment + " " +
-                              GAME_BINARY + " --terminal 2> " + directory_ + "/stderr; echo $? > " +
-                              directory_ + "/status.part; stty -a > " + directory_ + "/after; mv " +
-                              directory_ + "/status.part " + directory_ + "/status; exec sleep 600";
+                              command + " 2> " + directory_ + "/stderr; echo $? > " + directory_ +
+                              "/status.part; stty -a > " + directory_ + "/after; mv " + directory_ +
+                              "/status.part " + directory_ + "/status; exec sleep 600";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
          std::to_string(rows) + " " + quoted(shell));
 }
@@ -149,7 +150,8 @@ std::optional<int> TmuxSession::game_pid(std::chrono::milliseconds deadline) {
             if (!children || children->empty()) return false;
             const int child = std::atoi(children->c_str());
             const auto name = read_file("/proc/" + std::to_string(child) + "/comm");
-            if (!name || name->rfind("one-shot", 0) != 0) return false;
+            // The shell runs stty just before the game.
+            if (!name || *name == "stty\n") return false;
             pid = child;
             return true;
         },

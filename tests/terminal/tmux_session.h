@@ -18,8 +18,10 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds de
 // game and the game's exit status, then stays so the pane can be read.
 class TmuxSession {
 public:
-    // `environment`: "NAME=value" words put before the game's command.
-    TmuxSession(int columns, int rows, const std::string& environment);
+    // `environment`: words put before the command (env and its settings);
+    // `command`: the program and its arguments, by default the game's.
+    TmuxSession(int columns, int rows, const std::string& environment,
+                const std::string& command = std::string(GAME_BINARY) + " --terminal");
     ~TmuxSession();  // ends the server and everything in it
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
