@@ -32,5 +32,6 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
   echo "| --- | --- | --- | --- |"
   "$build/bench/hot_paths" --benchmark_enable_random_interleaving=true 2>>"$log"
   "$build/bench/game_bench" 2>>"$log"
+  bench/terminal_prompt.sh "$build/app/one-shot-before-dawn" 2>>"$log"
 } | tee "$table"
 ! grep -q MISSED "$table"

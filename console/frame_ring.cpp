@@ -238,6 +238,11 @@ bool FrameBuilder::build_from_visible_page() {
     if (ring_full(ring)) return false;
     const std::optional<TakenPage> page = take_changed_page(screen_, shadow_);
     if (!page) return true;
+    if (cells_only_) {
+        shadow_.shadow_valid = true;
+        system_.frame_published();
+        return true;
+    }
 
     const int next = slot_after(ring.newest);
     FrameSlot& slot = ring.slots[next];

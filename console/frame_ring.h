@@ -57,6 +57,9 @@ public:
     void present_screen();
     // Program thread: hands presentation back to the frame thread.
     void auto_present();
+    // Start-up: a front end that shows the screen's cells (the text terminal)
+    // needs no pixels; the builder then only announces each changed screen.
+    void show_cells_only() { cells_only_ = true; }
 
 private:
     void answer_mode_change();
@@ -67,6 +70,7 @@ private:
     Lifecycle& life_;
     System& system_;
     FrameShadow shadow_;
+    bool cells_only_ = false;
 };
 
 // Main thread: marks every slot from `oldest` up to, not including, `newest` consumed.

@@ -425,6 +425,7 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     console->clock.take_clock_base();
     console->keys.record_held_keys();
     console->screen.make_startup_screen();
+    console->builder.show_cells_only();
     auto* front_end = new TerminalFrontEnd(*system, *console, input);
     start_threads(*console, program);
     front_end->run();
