@@ -191,6 +191,20 @@ TEST_F(TerminalGame, SigtermAtAPageEndsInOrder) {
     expect_orderly_end_and_restored_terminal();
 }
 
+// A closed terminal ends the game in order, as a closed window does. The
+// shell that records the status ignores the hang-up so that it can.
+TEST_F(TerminalGame, ClosedTerminalEndsTheGameInOrder) {
+    start(80, 30, "trap '' HUP; " + sixteen_colours);
+    ASSERT_TRUE(wait_for_introduction());
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    const int shell = std::stoi(pane().pane_format("pane_pid"));
+    pane().close_pane();
+    EXPECT_EQ(pane().wait_exit(exit_deadline), 0);
+    // Left without a terminal, the shell would wait out its last sleep.
+    kill(shell, SIGKILL);
+}
+
 TEST_F(TerminalGame, SmallTerminalShowsTheSizeNeededUntilItGrows) {
     start(70, 20, sixteen_colours);
     const std::string notice = "One Shot Before Dawn needs a terminal of 80x30; this one is 70x20.";

@@ -135,6 +135,8 @@ void TmuxSession::resize(int columns, int rows) {
     tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::close_pane() { tmux("kill-pane"); }
+
 std::string TmuxSession::pane_format(const std::string& variable) {
     std::string value = tmux("display-message -p '#{" + variable + "}'");
     while (!value.empty() && value.back() == '\n') value.pop_back();

@@ -34,6 +34,8 @@ public:
     // tmux key names ("Enter", "C-c", "Space") or, with `literal`, text.
     void send_keys(const std::string& keys, bool literal = false);
     void resize(int columns, int rows);
+    // Closes the pane: its terminal hangs up on the shell and the game.
+    void close_pane();
     // A pane variable, e.g. "alternate_on", "cursor_flag".
     std::string pane_format(const std::string& variable);
 
