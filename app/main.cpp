@@ -1,11 +1,11 @@
-#include <cstring>
-
 #include "adventure/adventure.h"
+#include "console/command_line.h"
 #include "console/linux/terminal.h"
 #include "console/linux/window.h"
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--terminal") == 0)
+    const console::CommandLine line = console::parse_command_line(argc, argv);
+    if (line.action == console::CommandLine::Action::run && line.terminal)
         console::run_terminal_console(argc, argv, adventure::run_adventure);
     console::run_console(argc, argv, adventure::run_adventure);
 }

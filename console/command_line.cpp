@@ -66,6 +66,10 @@ CommandLine parse_command_line(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (argument == "--help") return answer(CommandLine::Action::help);
         if (argument == "--version") return answer(CommandLine::Action::version);
+        if (argument == "--terminal") {
+            line.terminal = true;
+            continue;
+        }
         if (argument == "--scale" || argument.starts_with("--scale=")) {
             std::string_view value;
             if (argument != "--scale")
@@ -93,9 +97,10 @@ std::string usage_text(std::string_view program) {
     std::string text = "Usage: ";
     text += program;
     text +=
-        " [--scale N|auto] [X options]\n"
+        " [--terminal | --scale N|auto] [X options]\n"
         "A timed text adventure: find the werewolf in Pilgrim Park before dawn.\n"
         "\n"
+        "  --terminal    play in this text terminal instead of a window\n"
         "  --scale N     show the 640x480 screen N times as large (1 to 8; 1 by default)\n"
         "  --scale auto  the largest N whose window fits in 80 % of the screen\n"
         "  --help        print this help and exit\n"

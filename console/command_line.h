@@ -6,13 +6,14 @@
 
 namespace console {
 
-// What the command line asks for. The game's own options are --scale,
-// --help and --version; freeglut's own X options pass through to it.
+// What the command line asks for. The game's own options are --terminal,
+// --scale, --help and --version; freeglut's own X options pass through to it.
 struct CommandLine {
     enum class Action { run, help, version, usage_error };
     Action action = Action::run;
     int scale = 1;            // the window's size in frames; 1 to largest_scale
     bool auto_scale = false;  // --scale auto: chosen from the screen's size
+    bool terminal = false;    // --terminal: play in the text terminal, not a window
     std::string error;        // the one-line complaint of a usage error
     // The arguments freeglut is given, the program's name first.
     std::vector<std::string> window_arguments;

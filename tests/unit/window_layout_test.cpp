@@ -68,12 +68,15 @@ TEST(CommandLine, TheGamesOptionsAndFreeglutsOwn) {
         int scale;
         bool auto_scale;
         std::vector<std::string> window_arguments;  // after the program's name
+        bool terminal = false;
     };
     const Case cases[] = {
         {{}, Action::run, 1, false, {}},
         {{"--scale", "2"}, Action::run, 2, false, {}},
         {{"--scale=8"}, Action::run, 8, false, {}},
         {{"--scale", "auto"}, Action::run, 1, true, {}},
+        {{"--terminal"}, Action::run, 1, false, {}, true},
+        {{"--terminal", "--help"}, Action::help, 1, false, {}},
         {{"-display", ":3", "--scale", "3", "-geometry", "+10+10", "-sync"},
          Action::run,
          3,
@@ -103,6 +106,7 @@ TEST(CommandLine, TheGamesOptionsAndFreeglutsOwn) {
         if (c.action != Action::run) continue;
         EXPECT_EQ(line.scale, c.scale);
         EXPECT_EQ(line.auto_scale, c.auto_scale);
+        EXPECT_EQ(line.terminal, c.terminal);
         std::vector<std::string> expected{"one-shot-before-dawn"};
         expected.insert(expected.end(), c.window_arguments.begin(), c.window_arguments.end());
         EXPECT_EQ(line.window_arguments, expected);
