@@ -225,7 +225,8 @@ TEST_F(Desktop, CommandLine) {
         const char* stream;  // "stdout" or "stderr": the one the text must be on
         std::string first_line;
     };
-    const std::string usage = "Usage: one-shot-before-dawn [--terminal | --scale N|auto] [X options]";
+    const std::string usage =
+        "Usage: one-shot-before-dawn [--terminal | --scale N|auto] [X options]";
     const Case cases[] = {
         {"--help", 0, "stdout", usage},
         {"--version", 0, "stdout", "one-shot-before-dawn 1.0.0"},
