@@ -13,7 +13,7 @@ if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'ok ins
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   echo "Installing: libbenchmark-dev"
   "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends libbenchmark-dev
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libbenchmark-dev
 fi
 
 cmake --preset release -B "$build" -DBENCHMARKS=ON >/dev/null

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building (and, with --tests, testing)
-# the game needs, when any is missing.
+# Installs the Debian 12 packages that building and packaging (and, with
+# --tests, testing) the game needs, when any is missing: as root, or through
+# sudo otherwise.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config freeglut3-dev libgl-dev libx11-dev libncurses-dev)
+# file and dpkg-dev: cpack reads the game's libraries with them to fill in the
+# package's Depends.
+packages=(cmake g++ make pkg-config freeglut3-dev libgl-dev libx11-dev libncurses-dev file dpkg-dev)
 if [[ "${1:-}" == --tests ]]; then
-  packages+=(libgtest-dev xvfb libxtst-dev zlib1g-dev i3-wm openbox clang-14 libclang-rt-14-dev clang-format-14 stress-ng tmux)
+  # git lists the sources for the format check; xvfb-run needs xauth; lintian,
+  # appstream, desktop-file-utils and binutils (readelf) judge the package;
+  # the window tests run under i3 and openbox, the terminal tests in tmux.
+  packages+=(git libgtest-dev xvfb xauth libxtst-dev zlib1g-dev i3-wm openbox tmux stress-ng
+    clang-14 libclang-rt-14-dev clang-format-14 lintian appstream desktop-file-utils binutils)
 fi
 
 missing=()
@@ -13,9 +20,10 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
 if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get update
+  # sudo drops the environment, so the variable goes through env.
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
