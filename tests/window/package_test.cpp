@@ -1,7 +1,9 @@
 // The Debian package as a player gets it: built with cpack from this build,
 // unpacked into a scratch folder, its Depends taken from the libraries the
 // game links, and the installed game shown under Xvfb up to its first turn.
-// The first turn's screenshot is the README's.
+// The first turn's screenshot is the README's. And the package as Debian
+// judges one: lintian, the hardening of the game's binary, and the desktop
+// and AppStream entries that software centres read.
 
 // gtest before Xlib: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
@@ -22,16 +24,39 @@ namespace {
 using namespace window_testing;
 namespace fs = std::filesystem;
 
-// Runs a shell command; its standard output, or nullopt when it failed.
-std::optional<std::string> run(const std::string& command) {
+struct Outcome {
+    bool succeeded = false;
+    std::string output;
+};
+
+// Runs a shell command; whether it succeeded, and its standard output.
+Outcome execute(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return std::nullopt;
-    std::string out;
+    if (!pipe) return {};
+    Outcome outcome;
     std::array<char, 4096> buffer;
     while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    if (pclose(pipe.release()) != 0) return std::nullopt;
-    return out;
+        outcome.output.append(buffer.data(), n);
+    outcome.succeeded = pclose(pipe.release()) == 0;
+    return outcome;
+}
+
+// Runs a shell command; its standard output, or nullopt when it failed.
+std::optional<std::string> run(const std::string& command) {
+    Outcome outcome = execute(command);
+    if (!outcome.succeeded) return std::nullopt;
+    return outcome.output;
+}
+
+// Builds the package into a fresh scratch folder; its path, or empty.
+fs::path build_package(const fs::path& scratch) {
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    if (!run("cpack -G DEB --config '" CPACK_CONFIG "' -B '" + scratch.string() + "' >&2"))
+        return {};
+    for (const auto& entry : fs::directory_iterator(scratch))
+        if (entry.path().extension() == ".deb") return entry.path();
+    return {};
 }
 
 // What the window shows, for a failure message; its screenshot is kept.
@@ -49,14 +74,8 @@ std::string describe(Display* display, Window window) {
 
 TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
     const fs::path scratch = fs::path(TEST_OUTPUT_DIR) / "package";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    ASSERT_TRUE(run("cpack -G DEB --config '" CPACK_CONFIG "' -B '" + scratch.string() + "' >&2"))
-        << "cpack failed";
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(scratch))
-        if (entry.path().extension() == ".deb") deb = entry.path();
-    ASSERT_FALSE(deb.empty()) << "no .deb in " << scratch;
+    const fs::path deb = build_package(scratch);
+    ASSERT_FALSE(deb.empty()) << "cpack made no .deb in " << scratch;
 
     auto depends = run("dpkg-deb -f '" + deb.string() + "' Depends");
     ASSERT_TRUE(depends);
@@ -72,7 +91,9 @@ TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
           root / "usr/share/icons/hicolor/128x128/apps/one-shot-before-dawn.png",
           root / "usr/share/icons/hicolor/256x256/apps/one-shot-before-dawn.png",
           root / "usr/share/man/man6/one-shot-before-dawn.6.gz",
-          root / "usr/share/doc/one-shot-before-dawn/copyright"})
+          root / "usr/share/doc/one-shot-before-dawn/copyright",
+          root / "usr/share/doc/one-shot-before-dawn/changelog.gz",
+          root / "usr/share/metainfo/example.one_shot_before_dawn.OneShotBeforeDawn.metainfo.xml"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file << " not installed";
     auto manual = run("zcat '" + (root / "usr/share/man/man6/one-shot-before-dawn.6.gz").string() +
                       "' | head -1");
@@ -97,6 +118,43 @@ TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
 
     send_close_request(x.display(), window);
     EXPECT_EQ(installed.process().wait_exit(screen_deadline), 0);
+}
+
+// Debian's checker finds no error and no warning: the copyright file in the
+// machine-readable format, the changelog, the stripped binary, the maintainer's
+// address and the description's line lengths are all among its checks.
+TEST(Package, PassesLintianAndIsHardened) {
+    const fs::path scratch = fs::path(TEST_OUTPUT_DIR) / "package-checks";
+    const fs::path deb = build_package(scratch);
+    ASSERT_FALSE(deb.empty()) << "cpack made no .deb in " << scratch;
+
+    Outcome lintian = execute("lintian --fail-on error,warning '" + deb.string() + "'");
+    EXPECT_TRUE(lintian.succeeded) << "lintian:\n" << lintian.output;
+
+    const fs::path root = scratch / "root";
+    ASSERT_TRUE(run("dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'"));
+    const std::string game = "'" + (root / "usr/games/one-shot-before-dawn").string() + "'";
+    auto dynamic = run("readelf -dW " + game);
+    auto segments = run("readelf -lW " + game);
+    auto symbols = run("readelf --dyn-syms -W " + game);
+    auto notes = run("readelf -nW " + game);
+    ASSERT_TRUE(dynamic && segments && symbols && notes) << "readelf failed on " << game;
+    // Full RELRO: the relocations are read-only after start-up, resolved at once.
+    EXPECT_NE(dynamic->find("BIND_NOW"), std::string::npos) << *dynamic;
+    EXPECT_NE(segments->find("GNU_RELRO"), std::string::npos) << *segments;
+    EXPECT_NE(dynamic->find(" PIE"), std::string::npos) << "not position-independent\n" << *dynamic;
+    EXPECT_NE(symbols->find("__stack_chk_fail"), std::string::npos) << "no stack protector";
+    EXPECT_NE(symbols->find("_chk@"), std::string::npos) << "no fortified function";
+    // Stripped, but the build id that ties it to debug symbols is kept.
+    EXPECT_NE(notes->find("Build ID"), std::string::npos) << *notes;
+
+    const fs::path metainfo =
+        root / "usr/share/metainfo/example.one_shot_before_dawn.OneShotBeforeDawn.metainfo.xml";
+    Outcome appstream = execute("appstreamcli validate --no-net '" + metainfo.string() + "' 2>&1");
+    EXPECT_TRUE(appstream.succeeded) << appstream.output;
+    const fs::path desktop = root / "usr/share/applications/one-shot-before-dawn.desktop";
+    Outcome entry = execute("desktop-file-validate '" + desktop.string() + "' 2>&1");
+    EXPECT_TRUE(entry.succeeded) << entry.output;
 }
 
 }  // namespace
