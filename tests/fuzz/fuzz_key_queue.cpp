@@ -1,7 +1,7 @@
 // Key presses and releases interleaved with poll_key and next_key_event.
-// The event ring is checked against a plain model (a bounded queue that drops
-// its oldest code), the character ring never holds more than 15 entries, and
-// poll_key gives at most two characters.
+// Each input on a fresh console. The event ring is checked against a plain
+// model (a bounded queue that drops its oldest code), the pause state against
+// the model's, and poll_key gives at most two characters.
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -93,11 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
         if (console.life.paused != model.paused) std::abort();
-        const console::KeyQueue& keys = console.keys;
-        const int characters =
-            (keys.character_tail - keys.character_head + console::KeyQueue::character_slots) %
-            console::KeyQueue::character_slots;
-        if (characters > 15) std::abort();
     }
     return 0;
 }

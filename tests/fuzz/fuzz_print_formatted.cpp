@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "console/operations.h"
-#include "tests/support/fake_system.h"
+#include "tests/fuzz/fresh_console.h"
 
 namespace {
 
@@ -63,12 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string format(reinterpret_cast<const char*>(data + 1 + count * 4),
                              size - 1 - static_cast<std::size_t>(count) * 4);
 
-    // One console for the whole run: making a page costs far more than a case.
-    static testing_support::FakeSystem system;
-    static console::Console console(system);
-    console.error.error_number = 0;
-    console::set_screen_mode(console::graphics_mode);
-    console::locate(1, 1);
+    fuzzing::FreshConsole fresh;
+    console::Console& console = fresh.console();
 
     int position = 0;
     for (float value : values) {

@@ -1,18 +1,17 @@
-// Sequences of print_text, write_text, locate, set_colors, clear_screen and
-// page copies with arbitrary bytes, positions and colours. After every
-// operation the cursor is on the screen and every pixel is a palette index;
-// a text of plain characters moves the cursor exactly as a simple model of
-// wrapping and scrolling says.
-#include <algorithm>
+// Sequences of print_text, write_text, locate, set_colors, clear_screen, page
+// copies and mode changes with arbitrary bytes, positions, colours and page
+// numbers, each input on a fresh console. A model of the pages as cells says
+// what every operation does: after each one the cursor and the error agree
+// with it, and at the end of the input every pixel of every page shows the
+// model's cells.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "console/console.h"
-#include "console/operations.h"
 #include "console/text_screen.h"
-#include "tests/support/fake_system.h"
+#include "tests/fuzz/fresh_console.h"
+#include "tests/fuzz/screen_model.h"
 
 namespace {
 
@@ -34,129 +33,88 @@ private:
     std::size_t at_ = 0;
 };
 
-bool plain(const std::string& text) {
-    for (unsigned char c : text)
-        if (c == 7 || c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || (c >= 28 && c <= 31))
-            return false;
-    return true;
+// Page 0, the highest page (made beyond a gap of missing pages) and the
+// numbers just out of range. Each page made costs a 300 KB allocation, which
+// would make up most of an input's time, so one page at most.
+std::int32_t page_number(std::uint8_t byte) {
+    constexpr std::int32_t numbers[] = {-1, 0, 7, 8};
+    return numbers[byte % 4];
 }
 
-struct Cursor {
-    int row;
-    int column;
-    bool pending;
-};
-
-// Where the cursor ends after write_text of `length` plain characters.
-Cursor model_write(Cursor at, int bottom, std::size_t length, bool line_break) {
-    auto advance = [&] {
-        at.column = 1;
-        if (++at.row > bottom) at.row = bottom;
-    };
-    if (at.pending && length > 0) {
-        at.pending = false;
-        advance();
-    } else if (at.pending && line_break) {
-        at.pending = false;
-    }
-    bool wrapped = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        wrapped = false;
-        if (++at.column == 81) {
-            if (line_break || i + 1 < length) {
-                advance();
-                wrapped = true;
-            } else {
-                at.column = 80;
-                at.pending = true;
-            }
-        }
-    }
-    if (line_break && !wrapped) advance();
-    return at;
-}
-
-void check_cursor(console::Console& console) {
-    const console::ScreenPage* page = console.screen.active();
-    if (page == nullptr) std::abort();
-    if (page->row < 1 || page->row > page->rows()) std::abort();
-    if (page->column < 1 || page->column > page->columns()) std::abort();
-}
-
-// Eight pixels at a time: a palette index never has a bit above the fourth.
-void check_pixels(console::Console& console) {
-    for (const auto& page : console.screen.pages) {
-        if (!page) continue;
-        const std::size_t size = page->pixels.size();
-        for (std::size_t i = 0; i < size; i += 8) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, page->pixels.data() + i, std::min<std::size_t>(8, size - i));
-            if (eight & 0xF0F0F0F0F0F0F0F0) std::abort();
-        }
-    }
-}
-
-// One console for the whole run: making a page costs far more than a case.
-console::Console& fresh_console() {
-    static testing_support::FakeSystem system;
-    static console::Console console(system);
-    console.error.error_number = 0;
-    console::set_screen_mode(console::graphics_mode);
-    console::set_colors(15, 0);
-    console::clear_screen();
-    return console;
+void check_cursor(console::Console& console, const fuzzing::ScreenModel& model) {
+    const console::ScreenPage& page = *console.screen.active();
+    const fuzzing::PageModel& want = model.active();
+    if (page.row != want.row || page.column != want.column ||
+        page.line_break_pending != want.pending)
+        std::abort();
+    if (console.screen.cursor_row() != model.cursor_row()) std::abort();
+    if (console.screen.cursor_column() != model.cursor_column()) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    console::Console& console = fresh_console();
+    fuzzing::FreshConsole fresh;
+    console::Console& console = fresh.console();
+    console::TextScreen& screen = console.screen;
+    fuzzing::ScreenModel model;
+    model.set_screen_mode(console::graphics_mode);
+
     Input in(data, size);
     while (!in.empty()) {
         const std::uint8_t op = in.byte();
+        bool fails = false;
         switch (op % 7) {
             case 0:
             case 1: {
                 const std::string text = in.text();
                 const bool line_break = op & 0x80;
-                console::ScreenPage& page = *console.screen.active();
-                Cursor before{page.row, page.column, page.line_break_pending};
-                const bool fits = before.pending || before.column == 1 ||
-                                  before.column - 1 + static_cast<int>(text.size()) <= 80;
-                if (op % 7 == 0)
-                    console::print_text(text, line_break);
-                else
-                    console.screen.write_text(text, line_break);
-                if (plain(text) && (op % 7 == 1 || fits)) {
-                    Cursor want = model_write(before, page.window_bottom, text.size(), line_break);
-                    if (page.row != want.row || page.column != want.column ||
-                        page.line_break_pending != want.pending)
-                        std::abort();
+                if (op % 7 == 0) {
+                    screen.print_text(text, line_break);
+                    model.print_text(text, line_break);
+                } else {
+                    screen.write_text(text, line_break);
+                    model.write_text(text, line_break);
                 }
                 break;
             }
-            case 2:
-                console::locate(static_cast<std::int8_t>(in.byte()),
-                                static_cast<std::int8_t>(in.byte()));
+            case 2: {
+                const std::int32_t row = static_cast<std::int8_t>(in.byte());
+                const std::int32_t column = static_cast<std::int8_t>(in.byte());
+                screen.locate(row, column);
+                fails = model.locate(row, column);
                 break;
-            case 3:
-                console::set_colors(in.byte() % 20, in.byte() % 20);
+            }
+            case 3: {
+                const std::uint32_t foreground = in.byte() % 20;
+                const std::uint32_t background = in.byte() % 20;
+                screen.set_colors(foreground, background);
+                fails = model.set_colors(foreground, background);
                 break;
+            }
             case 4:
-                console::clear_screen();
+                screen.clear_screen();
+                model.clear_screen();
                 break;
-            case 5:
-                console::copy_screen_page(in.byte() % 3, in.byte() % 3);
+            case 5: {
+                const std::int32_t source = page_number(in.byte());
+                const std::int32_t destination = page_number(in.byte());
+                screen.copy_screen_page(source, destination);
+                fails = model.copy_screen_page(source, destination);
                 break;
-            case 6:
-                if (console::cursor_row() < 1 || console::cursor_row() > 30) std::abort();
-                if (console::cursor_column() < 1 || console::cursor_column() > 80) std::abort();
+            }
+            case 6: {
+                const std::int32_t mode = in.byte() % 14;
+                screen.set_screen_mode(mode);
+                fails = model.set_screen_mode(mode);
                 break;
+            }
         }
-        // The end of a statement: the fake answers Yes, so a failure is cleared.
-        if (console.error.pending()) console::statement_check(0);
-        check_cursor(console);
+        if (console.error.pending() != fails) std::abort();
+        // The end of a statement: the fake answers Yes, so the error is cleared.
+        if (fails) console.error.statement_check(0);
+        check_cursor(console, model);
     }
-    check_pixels(console);
+    if (!fuzzing::screen_matches(console.screen, model)) std::abort();
     return 0;
 }
