@@ -1,7 +1,5 @@
 #include "console/end_program.h"
 
-#include <mutex>
-
 #include "console/key_queue.h"
 #include "console/lifecycle.h"
 #include "console/system.h"
@@ -14,7 +12,7 @@ namespace {
 // Moves text output to the visible page's last row, alone in its window, so
 // that the prompt neither scrolls the screen above it nor wraps onto it.
 void prepare_prompt_row(TextScreen& screen) {
-    std::lock_guard guard(screen.page_lock);
+    MutexLock guard(screen.page_lock);
     screen.active_page = screen.visible_page;
     ScreenPage* page = screen.active();
     if (page == nullptr) return;

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <optional>
 
@@ -64,7 +63,7 @@ struct TakenPage {
 // draw, so the copy is one moment of the page. Nothing when there is no
 // page or nothing new to build.
 std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shadow) {
-    std::lock_guard guard(screen.page_lock);
+    MutexLock guard(screen.page_lock);
     const ScreenPage* page = screen.visible();
     if (page == nullptr || !page->palette) return std::nullopt;
     const std::size_t pixel_count = std::size_t{page->width} * page->height;

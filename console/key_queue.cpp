@@ -23,11 +23,11 @@ constexpr std::int64_t key_wait_poll_ms = 9;
 constexpr int character_line_feed = 10;  // Ctrl+Enter
 constexpr int character_delete = 127;    // the Delete key's character
 
-bool any_held(const KeyQueue& queue, std::int32_t left, std::int32_t right) {
+bool any_held(const KeyQueue& queue, std::int32_t left, std::int32_t right) REQUIRES(queue.lock) {
     return queue.held_keys.contains(left) || queue.held_keys.contains(right);
 }
 
-ModifierColumn modifier_column(const KeyQueue& queue) {
+ModifierColumn modifier_column(const KeyQueue& queue) REQUIRES(queue.lock) {
     if (any_held(queue, key::alt_left, key::alt_right)) return ModifierColumn::alt;
     if (any_held(queue, key::ctrl_left, key::ctrl_right)) return ModifierColumn::ctrl;
     if (any_held(queue, key::shift_left, key::shift_right)) return ModifierColumn::shift;
@@ -36,7 +36,7 @@ ModifierColumn modifier_column(const KeyQueue& queue) {
 
 // Both rings below are used with queue.lock held.
 
-void add_event(KeyQueue& queue, std::int32_t code) {
+void add_event(KeyQueue& queue, std::int32_t code) REQUIRES(queue.lock) {
     queue.events[static_cast<std::size_t>(queue.event_write)] = code;
     queue.event_write = (queue.event_write + 1) % KeyQueue::event_slots;
     // A full ring makes room by dropping its oldest code, so that the newest
@@ -45,18 +45,18 @@ void add_event(KeyQueue& queue, std::int32_t code) {
         queue.event_read = (queue.event_read + 1) % KeyQueue::event_slots;
 }
 
-bool characters_waiting(const KeyQueue& queue) {
+bool characters_waiting(const KeyQueue& queue) REQUIRES(queue.lock) {
     return queue.character_head != queue.character_tail;
 }
 
-void add_character(KeyQueue& queue, CharacterEntry entry) {
+void add_character(KeyQueue& queue, CharacterEntry entry) REQUIRES(queue.lock) {
     const int next_tail = (queue.character_tail + 1) % KeyQueue::character_slots;
     if (next_tail == queue.character_head) return;  // full: the keyboard buffer refuses the key
     queue.characters[static_cast<std::size_t>(queue.character_tail)] = entry;
     queue.character_tail = next_tail;
 }
 
-CharacterEntry take_character(KeyQueue& queue) {
+CharacterEntry take_character(KeyQueue& queue) REQUIRES(queue.lock) {
     const CharacterEntry entry = queue.characters[static_cast<std::size_t>(queue.character_head)];
     queue.character_head = (queue.character_head + 1) % KeyQueue::character_slots;
     return entry;
@@ -64,7 +64,7 @@ CharacterEntry take_character(KeyQueue& queue) {
 
 // The text of the oldest character entry, or nothing. The poll after a key
 // is a drain's, so it skips the wait.
-std::string take_key_text(KeyQueue& queue) {
+std::string take_key_text(KeyQueue& queue) REQUIRES(queue.lock) {
     if (!characters_waiting(queue)) return {};
     const CharacterEntry entry = take_character(queue);
     queue.polls_without_wait = std::max(queue.polls_without_wait, 1);
@@ -75,7 +75,7 @@ std::string take_key_text(KeyQueue& queue) {
 
 // A key-up can carry another character than its key-down (Shift let go
 // first: 'A' down, 'a' up), so a release lets go of every character of its key.
-void release_held(KeyQueue& queue, std::int32_t code) {
+void release_held(KeyQueue& queue, std::int32_t code) REQUIRES(queue.lock) {
     queue.held_keys.erase(code);
     const std::uint8_t scan_code = key_scan_code(code);
     if (scan_code == 0) return;
@@ -128,7 +128,7 @@ void KeyQueue::release(std::int32_t code) {
 void KeyQueue::key_pressed(std::int32_t code) {
     bool resumed = false;
     {
-        std::lock_guard guard(lock);
+        MutexLock guard(lock);
         const bool pauses =
             code == key::pause ||
             (code == key::num_lock && any_held(*this, key::ctrl_left, key::ctrl_right));
@@ -141,19 +141,19 @@ void KeyQueue::key_pressed(std::int32_t code) {
 }
 
 void KeyQueue::key_released(std::int32_t code) {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     release(code);
 }
 
 bool KeyQueue::release_held_key(std::int32_t code) {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     if (!held_keys.contains(code)) return false;
     release(code);
     return true;
 }
 
 bool KeyQueue::key_held(std::int32_t code) {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     return held_keys.contains(code);
 }
 
@@ -184,7 +184,7 @@ void KeyQueue::sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctr
     const bool was_paused = life_.paused;
     bool pressed = false;
     {
-        std::lock_guard guard(lock);
+        MutexLock guard(lock);
         if (num_lock_with_ctrl) {
             press(key::num_lock, true);
             pressed = true;
@@ -205,7 +205,7 @@ void KeyQueue::record_held_modifiers() {
     // Read under the lock: a release that the window takes in between would
     // otherwise be undone by this reading from before it, and the modifier
     // would stay held.
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     const KeyboardState state = system_.keyboard_state();
     for (const auto& [code, down] : modifier_keys(state))
         if (down) held_keys.insert(code);
@@ -213,7 +213,7 @@ void KeyQueue::record_held_modifiers() {
 
 std::string KeyQueue::poll_key() {
     if (error_.pending()) return {};
-    std::unique_lock guard(lock);
+    MutexLock guard(lock);
     // The yield: the game's key waits poll in a tight loop, so sleep until a
     // key arrives or the program is stopping instead of spinning. A pause
     // does not end it: the wait holds the thread as well as the pause would,
@@ -225,7 +225,7 @@ std::string KeyQueue::poll_key() {
     if (polls_without_wait > 0) {
         --polls_without_wait;
     } else {
-        key_arrived.wait_for(guard, longest_key_wait, [&] {
+        key_arrived.wait_for(lock, longest_key_wait, [&]() REQUIRES(lock) {
             return characters_waiting(*this) || life_.stop_requested || life_.exiting;
         });
     }
@@ -234,12 +234,12 @@ std::string KeyQueue::poll_key() {
 
 std::string KeyQueue::take_queued_key() {
     if (error_.pending()) return {};
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     return take_key_text(*this);
 }
 
 std::int32_t KeyQueue::next_key_event() {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     // Also when the ring is empty: the drain's last pass finds no event and
     // must not wait twice before the entry's first frame.
     polls_without_wait = 2;
@@ -252,7 +252,7 @@ std::int32_t KeyQueue::next_key_event() {
 void KeyQueue::wake_key_waiters() {
     // Taken and let go so that a poll between its look at the flags and its
     // sleep cannot miss the signal.
-    { std::lock_guard guard(lock); }
+    { MutexLock guard(lock); }
     key_arrived.notify_all();
 }
 
@@ -276,7 +276,7 @@ void KeyQueue::record_held_keys() {
     for (const auto& [code, down] : modifier_keys(state)) {
         if (down) key_pressed(code);
     }
-    std::lock_guard guard(lock);
+    MutexLock guard(lock);
     event_read = event_write;
     character_head = character_tail;
 }

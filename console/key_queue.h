@@ -4,9 +4,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
+
+#include "console/thread_annotations.h"
 
 namespace console {
 
@@ -88,30 +89,30 @@ public:
     static constexpr int event_slots = 8192;    // holds at most 8191 codes
     static constexpr int character_slots = 16;  // holds at most 15 entries
 
-    std::mutex lock;
-    std::array<std::int32_t, event_slots> events{};
-    int event_read = 0;
-    int event_write = 0;
-    std::array<CharacterEntry, character_slots> characters{};
-    int character_head = 0;
-    int character_tail = 0;
-    std::set<std::int32_t> held_keys;  // HeldKeys
+    Mutex lock;
+    std::array<std::int32_t, event_slots> events GUARDED_BY(lock){};
+    int event_read GUARDED_BY(lock) = 0;
+    int event_write GUARDED_BY(lock) = 0;
+    std::array<CharacterEntry, character_slots> characters GUARDED_BY(lock){};
+    int character_head GUARDED_BY(lock) = 0;
+    int character_tail GUARDED_BY(lock) = 0;
+    std::set<std::int32_t> held_keys GUARDED_BY(lock);  // HeldKeys
     std::atomic<bool> wake{false};
     // Signalled by key_pressed and wake_key_waiters, so that poll_key's yield
     // ends at once.
-    std::condition_variable key_arrived;
+    std::condition_variable_any key_arrived;
     // Polls that skip poll_key's wait, counted down by poll_key. A caller
     // that has just been given a key, or has asked for a key event, is
     // draining: the poll after a key skips it, and so do the two after
     // next_key_event (the command entry's drain polls twice per event), down
     // to the last pass.
-    int polls_without_wait = 0;
+    int polls_without_wait GUARDED_BY(lock) = 0;
 
 private:
     // With `lock` held.
-    bool press(std::int32_t code, bool pauses);
-    void release(std::int32_t code);
-    bool sync_toggle(std::int32_t code, bool on);
+    bool press(std::int32_t code, bool pauses) REQUIRES(lock);
+    void release(std::int32_t code) REQUIRES(lock);
+    bool sync_toggle(std::int32_t code, bool on) REQUIRES(lock);
 
     Lifecycle& life_;
     PendingError& error_;

@@ -186,7 +186,7 @@ void TextScreen::pause_frame_builder() {
 }
 
 void TextScreen::replace_pages(std::unique_ptr<ScreenPage> page0) {
-    std::lock_guard held(page_lock);
+    MutexLock held(page_lock);
     pages.clear();
     pages.push_back(std::move(page0));
     active_page = 0;
@@ -225,7 +225,7 @@ void TextScreen::clear_screen() {
     if (error_.pending()) return;
     ScreenPage* page = active();
     if (!page) return;
-    std::lock_guard held(page_lock);
+    MutexLock held(page_lock);
     clear_page(*page);
 }
 
@@ -233,19 +233,19 @@ void TextScreen::print_text(std::string_view text, bool line_break) {
     if (error_.pending()) return;
     ScreenPage* page = active();
     if (!page) return;
-    std::unique_lock held(page_lock);
+    MutexLock held(page_lock);
     if (!page->line_break_pending && page->column != 1 &&
         page->column - 1 + text.size() > static_cast<std::size_t>(page->columns()))
         advance_line(*page);
-    write_bytes(*page, text, line_break, held);
+    write_bytes(*page, text, line_break);
 }
 
 void TextScreen::write_text(std::string_view text, bool line_break) {
     if (error_.pending()) return;
     ScreenPage* page = active();
     if (!page) return;
-    std::unique_lock held(page_lock);
-    write_bytes(*page, text, line_break, held);
+    MutexLock held(page_lock);
+    write_bytes(*page, text, line_break);
 }
 
 void TextScreen::locate(std::int32_t row, std::int32_t column) {
@@ -287,7 +287,7 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
     }
     bool fits = false;
     {
-        std::lock_guard held(page_lock);
+        MutexLock held(page_lock);
         for (std::int32_t number : {source, destination}) {
             if (page(number)) continue;
             if (pages.size() <= static_cast<std::size_t>(number))
@@ -309,12 +309,12 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
 
 // Carries out a control character; false when the code is drawn as a glyph.
 // The bell sleeps without the page lock so the frame builder is never held up.
-bool TextScreen::control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held) {
+bool TextScreen::control(ScreenPage& page, std::uint8_t code) {
     switch (code) {
         case code_bell:
-            held.unlock();
+            page_lock.unlock();
             system_.sleep_ms(bell_ms);
-            held.lock();
+            page_lock.lock();
             return true;
         case code_line_feed:
         case code_carriage_return:
@@ -344,8 +344,7 @@ bool TextScreen::control(ScreenPage& page, std::uint8_t code, std::unique_lock<s
     }
 }
 
-void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_break,
-                             std::unique_lock<std::mutex>& held) {
+void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_break) {
     if (page.line_break_pending && (!text.empty() || line_break)) {
         page.line_break_pending = false;
         if (!text.empty()) advance_line(page);
@@ -357,7 +356,7 @@ void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_
         wrapped = false;
         if (code == code_tab)
             wrapped = put_tab(page, last_byte, line_break);
-        else if (!control(page, code, held))
+        else if (!control(page, code))
             wrapped = put_glyph(page, code, last_byte, line_break);
     }
     if (line_break && !wrapped) advance_line(page);

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "console/thread_annotations.h"
 #include "console/vga_font.h"
 
 namespace console {
@@ -89,24 +89,25 @@ public:
     std::int32_t cursor_column();
     void copy_screen_page(std::int32_t source, std::int32_t destination);
 
-    std::vector<std::unique_ptr<ScreenPage>> pages;  // nullptr: no such page
-    int active_page = 0;
-    int visible_page = 0;
+    Mutex page_lock;
+    std::vector<std::unique_ptr<ScreenPage>> pages GUARDED_BY(page_lock);  // nullptr: no such page
+    int active_page GUARDED_BY(page_lock) = 0;
+    int visible_page GUARDED_BY(page_lock) = 0;
     std::atomic<ModeChange> mode_change_state{ModeChange::idle};
-    std::mutex page_lock;
 
-    ScreenPage* active() { return page(active_page); }
-    ScreenPage* visible() { return page(visible_page); }
-    ScreenPage* page(int number) {
+    // The program thread looks pages up without the lock: it is the only
+    // writer, so nothing changes them under it. Other threads use visible().
+    ScreenPage* active() NO_THREAD_SAFETY_ANALYSIS { return page(active_page); }
+    ScreenPage* visible() REQUIRES(page_lock) { return page(visible_page); }
+    ScreenPage* page(int number) NO_THREAD_SAFETY_ANALYSIS {
         return number >= 0 && number < static_cast<int>(pages.size()) ? pages[number].get()
                                                                       : nullptr;
     }
 
 private:
     void pause_frame_builder();
-    void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
-                     std::unique_lock<std::mutex>& held);
-    bool control(ScreenPage& page, std::uint8_t code, std::unique_lock<std::mutex>& held);
+    void write_bytes(ScreenPage& page, std::string_view text, bool line_break) REQUIRES(page_lock);
+    bool control(ScreenPage& page, std::uint8_t code) REQUIRES(page_lock);
     void replace_pages(std::unique_ptr<ScreenPage> page0);
 
     Lifecycle& life_;

@@ -13,6 +13,8 @@ if [[ "${1:-}" == --tests ]]; then
   # the window tests run under i3 and openbox, the terminal tests in tmux.
   packages+=(git libgtest-dev xvfb xauth libxtst-dev zlib1g-dev i3-wm openbox tmux stress-ng
     clang-14 libclang-rt-14-dev clang-format-14 lintian appstream desktop-file-utils binutils)
+  # tools/run_clang_tidy.sh
+  packages+=(clang-tidy-14 clang-tools-14)
 fi
 
 missing=()

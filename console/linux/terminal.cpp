@@ -94,7 +94,7 @@ public:
         std::vector<Cell> cells;
         int rows = 0, columns = 0;
         {
-            std::lock_guard guard(console_->screen.page_lock);
+            MutexLock guard(console_->screen.page_lock);
             ScreenPage* page = console_->screen.visible();
             if (page == nullptr) return;
             cells = page->cells;

@@ -700,7 +700,7 @@ class BellProbe : public FakeSystem {
 public:
     void sleep_ms(std::int64_t ms) override {
         std::thread other([this] {
-            std::mutex& lock = *page_lock;
+            console::Mutex& lock = *page_lock;
             if (lock.try_lock()) {
                 lock.unlock();
                 ++free_sleeps;
@@ -710,7 +710,7 @@ public:
         FakeSystem::sleep_ms(ms);
     }
     int free_sleeps = 0;
-    std::mutex* page_lock = nullptr;
+    console::Mutex* page_lock = nullptr;
 };
 
 TEST(TextScreenBell, SleepsWithoutHoldingThePages) {
