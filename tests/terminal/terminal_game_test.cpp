@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_texts.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace terminal_testing {
@@ -22,26 +23,21 @@ constexpr auto exit_deadline = 5s;
 const std::string sixteen_colours = "env -u COLORTERM TERM=tmux-256color LANG=C.UTF-8";
 const std::string truecolor = "env TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8";
 
-const std::string first_place = "The cold night air embraces you like a mothers hug. You can";
-const std::string second_place = "Large iron bars, that stand ten feet tall, and close you in from";
-const std::string statue_place =
-    "You are standing before a statue of Lord Howarth. He stands so noble";
-const std::string end_prompt = "Press any key to continue";
+using game_texts::end_prompt;
+const std::string& first_place = game_texts::descriptions[game_texts::start_location - 1][0];
+const std::string& second_place = game_texts::descriptions[game_texts::east_of_start - 1][0];
+const std::string& statue_place = game_texts::descriptions[game_texts::statue_location - 1][0];
 
 std::vector<std::string> rows(std::vector<std::string> lines) {
     lines.resize(30);
     return lines;
 }
 
-const std::vector<std::string> introduction = rows({
-    "",
-    "",
-    "WILD ATTACKS...have been happening through out the Pilgrim Park area. It's the",
-    "middle of the night and the latest sighting, has placed the creature in this",
-    "area. People have been turning up dead all over town...and they say it's here.",
-    "Somewhere, lurking in the darkness. You only have one shot to bring it down.",
-    "A silver bullet crafted by the hands of an old world man.",
-});
+const std::vector<std::string> introduction = [] {
+    std::vector<std::string> lines(game_texts::introduction_row - 1);
+    lines.insert(lines.end(), game_texts::introduction.begin(), game_texts::introduction.end());
+    return rows(lines);
+}();
 
 // Row 2 holds the clock, which is compared apart.
 const std::vector<std::string> first_turn = rows({

@@ -79,15 +79,6 @@ int sessions_started = 0;
 
 }  // namespace
 
-bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 TmuxSession::TmuxSession(int columns, int rows, const std::string& environment,
                          const std::string& command)
     : socket_("osbd-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_started)) {

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 namespace terminal_testing {
 
 using namespace std::chrono_literals;
 
-// Polls until `ready` holds or the deadline passes.
-bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline);
+// Each look at a pane runs a tmux client, so the waits look every 20 ms.
+inline bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline) {
+    return testing_support::wait_until(ready, deadline, 20ms);
+}
 
 // The game in a pane of a tmux server of the test's own (its own socket),
 // started from a small shell that records `stty -a` before and after the
