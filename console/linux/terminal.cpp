@@ -336,6 +336,9 @@ private:
         int rows = 0, columns = 0;
         const std::vector<Cell> cells = system_.screen(rows, columns);
         if (cells.empty()) return;
+        // The painter formats with terminfo, whose buffers the stop and the
+        // error box share: all of it under the terminal's lock.
+        std::lock_guard guard(system_.terminal_lock);
         std::string bytes;
         if (rows_ < needed_rows || columns_ < needed_columns) {
             // Too small: one line says so, and the night goes on meanwhile.
@@ -352,7 +355,6 @@ private:
             notice_rows_ = notice_columns_ = 0;
             bytes = painter_.update(cells, rows, columns);
         }
-        std::lock_guard guard(system_.terminal_lock);
         write_all(bytes);
     }
 
