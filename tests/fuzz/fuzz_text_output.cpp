@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::ScreenModel model;
     model.set_screen_mode(console::graphics_mode);
 
+    // A mode change makes a new 300 KB page, the most costly thing an input
+    // can do; past the first few they only slow the search down.
+    int mode_changes_left = 3;
     Input in(data, size);
     while (!in.empty()) {
         const std::uint8_t op = in.byte();
@@ -105,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 6: {
                 const std::int32_t mode = in.byte() % 14;
+                if (mode_changes_left-- <= 0) break;
                 screen.set_screen_mode(mode);
                 fails = model.set_screen_mode(mode);
                 break;
