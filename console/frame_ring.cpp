@@ -1,5 +1,6 @@
 #include "console/frame_ring.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -56,7 +57,23 @@ struct TakenPage {
     int width = 0;
     int height = 0;
     std::size_t colour_count = 0;
+    RowBand changed;  // against the shadow's previous copy
 };
+
+// The rows in which two pictures of the same size differ.
+RowBand changed_rows(const std::uint8_t* before, const std::uint8_t* after, int width,
+                     int height) {
+    const auto same = [&](int row) {
+        const std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        return std::memcmp(before + start, after + start, static_cast<std::size_t>(width)) == 0;
+    };
+    int top = 0;
+    while (top < height && same(top)) ++top;
+    if (top == height) return {};
+    int bottom = height;
+    while (same(bottom - 1)) --bottom;
+    return {top, bottom};
+}
 
 // Copies the visible page and its palette into the shadow unless they are
 // what the shadow already holds. The writers hold the page lock while they
@@ -72,17 +89,21 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
     const std::size_t palette_bytes = colour_count * sizeof(std::uint32_t);
     const std::uint8_t* pixels = page->pixels.data();
     const std::uint32_t* colours = page->palette->data();
+    // A new colour may change any row.
+    RowBand changed{0, page->height};
     if (shadow.pixels.size() != pixel_count) {
         shadow.pixels.resize(pixel_count);
-    } else if (shadow.shadow_valid && shadow.page == page &&
-               std::memcmp(shadow.pixels.data(), pixels, pixel_count) == 0 &&
+    } else if (shadow.shadow_valid &&
                std::memcmp(shadow.palette.data(), colours, palette_bytes) == 0) {
-        return std::nullopt;
+        changed = changed_rows(shadow.pixels.data(), pixels, page->width, page->height);
+        if (changed.empty() && shadow.page == page) return std::nullopt;
     }
-    std::memcpy(shadow.pixels.data(), pixels, pixel_count);
+    const std::size_t first = static_cast<std::size_t>(changed.top) * page->width;
+    const std::size_t end = static_cast<std::size_t>(changed.bottom) * page->width;
+    std::memcpy(shadow.pixels.data() + first, pixels + first, end - first);
     std::memcpy(shadow.palette.data(), colours, palette_bytes);
     shadow.page = page;
-    return TakenPage{page->width, page->height, colour_count};
+    return TakenPage{page->width, page->height, colour_count, changed};
 }
 
 #ifdef CONSOLE_FRAME_SHUFFLE
@@ -243,11 +264,25 @@ bool FrameBuilder::build_from_visible_page() {
         return true;
     }
 
-    const int next = slot_after(ring.newest);
+    // The newest frame keeps its slot until this one is out, and its drawn
+    // flag says whether the window has taken its rows yet: if not, they are
+    // still owed and this frame carries them on.
+    RowBand changed = page->changed;
+    const int previous = ring.newest;
+    if (previous != 0) {
+        const FrameSlot& last = ring.slots[previous];
+        if (last.width != page->width || last.height != page->height)
+            changed = RowBand{0, page->height};
+        else if (!last.drawn)
+            changed = band_union(changed, last.changed);
+    }
+
+    const int next = slot_after(previous);
     FrameSlot& slot = ring.slots[next];
     if (slot.pixels) system_.exit_process(exit_failed);  // the ring has lost track of a buffer
     slot.width = page->width;
     slot.height = page->height;
+    slot.changed = changed;
     slot.byte_size = static_cast<std::int32_t>(sizeof(std::uint32_t)) * page->width * page->height;
     slot.consumed = false;
     slot.drawn = false;
@@ -272,6 +307,12 @@ void FrameBuilder::build_frame() {
     answer_mode_change();
     DisplayMode expected = DisplayMode::switching;
     life_.display_mode.compare_exchange_strong(expected, DisplayMode::manual);
+}
+
+RowBand band_union(RowBand a, RowBand b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
 }
 
 void mark_older_frames_consumed(FrameRing& ring) {

@@ -10,11 +10,28 @@
 
 namespace console {
 
+// A band of whole pixel rows, from `top` up to, not including, `bottom`;
+// empty when they are equal.
+struct RowBand {
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+
+    bool empty() const { return top >= bottom; }
+    bool operator==(const RowBand&) const = default;
+};
+
+// The smallest band holding both.
+RowBand band_union(RowBand a, RowBand b);
+
 struct FrameSlot {
     std::unique_ptr<std::uint32_t[]> pixels;  // BGRA words, top row first; none when free
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t byte_size = 0;
+    // The rows that may differ from the last frame the window had drawn when
+    // this one was built: only these need to reach the window's copy. Frames
+    // the window skipped add theirs, as it shows only the newest.
+    RowBand changed;
     std::atomic<bool> consumed{false};  // main thread: a newer frame exists
     std::atomic<bool> drawn{false};     // main thread: shown in the window
 };

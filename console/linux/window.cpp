@@ -8,12 +8,15 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "console/frame_placement.h"
 #include "console/frame_thread.h"
 #include "console/linux/arithmetic_trap.h"
+#include "console/linux/expose_origin.h"
 #include "console/linux/key_watcher.h"
 #include "console/linux/linux_system.h"
 #include "console/linux/x_keymap.h"
@@ -61,6 +65,13 @@ struct WindowState {
     GLuint texture = 0;
     int texture_width = 0;
     int texture_height = 0;
+    // The whole client area is drawn and swapped in: at first, after damage,
+    // a resize or a pause. Otherwise only a new frame's changed rows are
+    // drawn and copied to the window, where the driver can copy part of the
+    // back buffer; null where it cannot.
+    bool repaint_all = true;
+    bool was_paused = false;
+    PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer = nullptr;
     bool window_created = false;
     Window window = 0;
     LinuxSystem* system = nullptr;
@@ -78,8 +89,11 @@ int power_of_two_at_least(int size) {
 
 // glDrawPixels would make software GL allocate, fill and free a texture of
 // the frame's size for every frame; one texture kept for the whole run and
-// refilled in place costs no allocation at all.
-void load_texture(const FrameSlot& slot) {
+// refilled in place costs no allocation at all. Only the rows that differ
+// from the frame it holds are loaded: all of them for a new size. Returns
+// the rows loaded.
+RowBand load_texture(const FrameSlot& slot) {
+    RowBand rows = slot.changed;
     if (window_state.texture == 0) glGenTextures(1, &window_state.texture);
     glBindTexture(GL_TEXTURE_2D, window_state.texture);
     if (slot.width > window_state.texture_width || slot.height > window_state.texture_height) {
@@ -90,30 +104,34 @@ void load_texture(const FrameSlot& slot) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                    slot.pixels.get());
-    if (slot.width != window_state.frame_width || slot.height != window_state.frame_height)
+    // A frame of another size stands elsewhere, on a new black ground.
+    if (slot.width != window_state.frame_width || slot.height != window_state.frame_height) {
         window_state.size_request_due = true;
+        window_state.repaint_all = true;
+        rows = RowBand{0, slot.height};
+    }
     window_state.frame_width = slot.width;
     window_state.frame_height = slot.height;
+    if (!rows.empty())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.top, slot.width, rows.bottom - rows.top,
+                        GL_BGRA, GL_UNSIGNED_BYTE,
+                        slot.pixels.get() + static_cast<std::ptrdiff_t>(rows.top) * slot.width);
+    return rows;
 }
 
-// The whole client area: black, and the frame in the texture as a rectangle
-// of whole blocks, unfiltered. Nearest sampling at each pixel's centre hits
-// the texel of its block exactly.
-void draw_frame() {
+// The frame in the texture as a rectangle of whole blocks, unfiltered, over
+// whatever part of the client area the scissor leaves open. Nearest sampling
+// at each pixel's centre hits the texel of its block exactly.
+void draw_texture(const FramePlacement& at) {
     const int w = window_state.client_width;
     const int h = window_state.client_height;
     const int fw = window_state.frame_width;
     const int fh = window_state.frame_height;
-    const FramePlacement at = place_frame(fw, fh, w, h);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -138,6 +156,43 @@ void draw_frame() {
     glVertex2i(left_x, bottom_y);
     glEnd();
     glDisable(GL_TEXTURE_2D);
+}
+
+FramePlacement placement() {
+    return place_frame(window_state.frame_width, window_state.frame_height,
+                       window_state.client_width, window_state.client_height);
+}
+
+// The whole client area, black around the frame, swapped in.
+void present_all() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_texture(placement());
+    glutSwapBuffers();
+}
+
+// Only the frame's rows that changed, scaled into place: drawn into the back
+// buffer under a scissor and that rectangle alone copied to the window. The
+// rest of the back buffer may hold anything after a swap; none of it is
+// copied.
+void present_rows(RowBand rows) {
+    const FramePlacement at = placement();
+    const int w = window_state.client_width;
+    const int h = window_state.client_height;
+    // A client area smaller than the frame shows its top left only.
+    const int left = std::max(at.x, 0);
+    const int right = std::min(at.x + window_state.frame_width * at.scale, w);
+    const int top = std::max(at.y + rows.top * at.scale, 0);
+    const int bottom = std::min(at.y + rows.bottom * at.scale, h);
+    if (left >= right || top >= bottom) return;
+    // GL counts rows from the bottom of the window.
+    const int gl_y = h - bottom;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, gl_y, right - left, bottom - top);
+    draw_texture(at);
+    glDisable(GL_SCISSOR_TEST);
+    window_state.copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), left, gl_y,
+                                 right - left, bottom - top);
 }
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
@@ -179,25 +234,37 @@ void ask_for_windowed_size() {
     glutReshapeWindow(width, height);
 }
 
-// Every expose and every new frame come here, and every time the window is
-// painted in full: X keeps no copy of a window's contents, so whatever lay
-// over it or was uncovered by a move is garbage until drawn again.
+// Every expose and every new frame come here. X keeps no copy of a window's
+// contents, so whatever lay over it or was uncovered by a move is garbage
+// until drawn again: the server's exposes, and calls that freeglut makes of
+// its own accord (a resize, a map), paint the whole window. The builder's
+// exposes alone bring only the rows that changed.
 void on_display() {
     Console& c = *window_state.console;
     FrameRing& ring = c.frames;
+    const Exposes exposes = take_exposes();
+    if (exposes.from_server || !exposes.announced) window_state.repaint_all = true;
     if (ring.oldest == 0) return;
     mark_older_frames_consumed(ring);
     FrameSlot& slot = ring.slots[ring.newest];
     // While paused the window keeps the picture it showed when the pause
-    // began; the end of the pause brings the newest frame.
-    if (!c.life.paused || window_state.texture == 0) {
-        load_texture(slot);
+    // began; the end of the pause brings the newest frame, in full.
+    const bool paused = c.life.paused;
+    if (window_state.was_paused && !paused) window_state.repaint_all = true;
+    window_state.was_paused = paused;
+    RowBand rows;
+    if ((!paused || window_state.texture == 0) && !slot.drawn) {
+        rows = load_texture(slot);
         slot.drawn = true;
     }
     ask_for_windowed_size();
-    draw_frame();
+    if (window_state.repaint_all || (!rows.empty() && window_state.copy_sub_buffer == nullptr)) {
+        window_state.repaint_all = false;
+        present_all();
+    } else if (!rows.empty()) {
+        present_rows(rows);
+    }
     mark_older_frames_consumed(ring);
-    glutSwapBuffers();
     if (window_state.redraw_after_resize) {
         window_state.redraw_after_resize = false;
         glutPostRedisplay();
@@ -210,6 +277,7 @@ void on_reshape(int width, int height) {
     window_state.client_height = height;
     window_state.size_request_due = true;
     window_state.redraw_after_resize = true;
+    window_state.repaint_all = true;
 }
 
 // Alt+Enter: the manager's full-screen state, toggled. Leaving it, the
@@ -461,6 +529,22 @@ void start_threads(Console& c, void (*program)()) {
     std::thread([&c] { run_frame_thread(c.frame_thread_parts()); }).detach();
 }
 
+// GLX_MESA_copy_sub_buffer, when the driver has it: Mesa's software and
+// hardware drivers do.
+PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer_function(Display* display) {
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (extensions == nullptr) return nullptr;
+    const std::string_view wanted = "GLX_MESA_copy_sub_buffer";
+    for (std::string_view rest = extensions; !rest.empty();) {
+        const std::size_t space = rest.find(' ');
+        if (rest.substr(0, space) == wanted)
+            return reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(
+                glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+        rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+    }
+    return nullptr;
+}
+
 void create_window(Console& console, LinuxSystem& system, const CommandLine& line) {
     std::vector<char*> arguments;
     for (const std::string& argument : line.window_arguments)
@@ -483,6 +567,8 @@ void create_window(Console& console, LinuxSystem& system, const CommandLine& lin
     // wants one press per repeat and one release at the end.
     Display* display = glXGetCurrentDisplay();
     XkbSetDetectableAutoRepeat(display, True, nullptr);
+    watch_exposes(display);
+    window_state.copy_sub_buffer = copy_sub_buffer_function(display);
     window_state.window = glXGetCurrentDrawable();
     start_key_watcher(console.keys, DisplayString(display), window_state.window);
     // No timer and no idle callback: between events the main thread sleeps in

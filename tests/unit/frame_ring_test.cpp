@@ -4,9 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <random>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/operations.h"
@@ -19,6 +22,7 @@ namespace {
 using console::DisplayMode;
 using console::FrameSlot;
 using console::ModeChange;
+using console::RowBand;
 using console::ScreenPage;
 using testing_support::wait_until;
 
@@ -78,6 +82,11 @@ protected:
         int held = 0;
         for (const FrameSlot& s : console.frames.slots) held += s.pixels != nullptr;
         return held;
+    }
+
+    // Sets one pixel at the start of each row given.
+    void draw_rows(std::initializer_list<int> rows, std::uint8_t colour) {
+        for (int row : rows) page().pixels[static_cast<std::size_t>(row) * page().width] = colour;
     }
 
     // Builds frames until the ring holds `count` of them, none consumed.
@@ -182,6 +191,116 @@ TEST_F(FrameRingTest, BuildsOnlyWhenThePageOrItsColoursChange) {
     EXPECT_EQ(newest(), 4) << "the page's last colour";
     // The window sleeps until told: of each new frame, and of nothing else.
     EXPECT_EQ(system.frames_published(), 4);
+}
+
+// Each frame names the rows that differ from the one before it, which the
+// window has drawn here; a change of colours or size is all of them.
+TEST_F(FrameRingTest, FrameCarriesTheRowsThatChanged) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        RowBand expected;
+    };
+    const Case cases[] = {
+        {"one pixel", [&] { draw_rows({100}, 3); }, {100, 101}},
+        {"rows far apart", [&] { draw_rows({3, 470}, 4); }, {3, 471}},
+        {"the first and the last row", [&] { draw_rows({0, 479}, 5); }, {0, 480}},
+        {"the last pixel", [&] { page().pixels.back() = 6; }, {479, 480}},
+        {"a colour of the page", [&] { (*page().palette)[2] = 0xFF0A0B0Cu; }, {0, 480}},
+        {"another page with the same pixels",
+         [&] {
+             console.screen.pages[0] = std::make_unique<ScreenPage>(page());
+         },
+         {}},
+        {"a page of another size", [&] { show_new_page(640, 400); }, {0, 400}},
+    };
+    console.builder.build_frame();
+    ASSERT_EQ(newest(), 1);
+    EXPECT_EQ(slot(1).changed, (RowBand{0, 480})) << "the first frame";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot(newest()).drawn = true;
+        const int before = newest();
+        c.change();
+        console.builder.build_frame();
+        ASSERT_NE(newest(), before);
+        EXPECT_EQ(slot(newest()).changed, c.expected);
+    }
+}
+
+// The window shows only the newest frame: rows of frames it skipped are
+// still owed, and a frame it has drawn owes none.
+TEST_F(FrameRingTest, RowsOfFramesTheWindowSkippedCarryOn) {
+    console.builder.build_frame();
+    slot(1).drawn = true;
+
+    draw_rows({10}, 1);
+    console.builder.build_frame();
+    draw_rows({300}, 2);
+    console.builder.build_frame();
+    ASSERT_EQ(newest(), 3);
+    EXPECT_EQ(slot(3).changed, (RowBand{10, 301}));
+    draw_rows({5}, 3);
+    console.builder.build_frame();
+    EXPECT_EQ(slot(4).changed, (RowBand{5, 301}));
+
+    slot(4).drawn = true;
+    draw_rows({50}, 4);
+    console.builder.build_frame();
+    EXPECT_EQ(slot(5).changed, (RowBand{50, 51}));
+}
+
+// A builder changes rows and builds frames as fast as it can while this
+// thread plays the window: it keeps its own copy of the picture and takes
+// only the changed rows of the newest frame, as the window's texture does.
+// The copy must always be the whole frame, however many frames were skipped.
+TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
+    constexpr int width = 64, height = 48;
+    constexpr int frames_to_check = 2000;
+    show_new_page(width, height);
+    std::jthread builder([&](std::stop_token stop) {
+        std::mt19937 random(12);
+        std::uniform_int_distribution<int> row(0, height - 1), colour(0, 15), rows(1, 3);
+        while (!stop.stop_requested()) {
+            {
+                std::lock_guard held(console.screen.page_lock);
+                for (int i = rows(random); i > 0; --i)
+                    page().pixels[static_cast<std::size_t>(row(random)) * width +
+                                  static_cast<std::size_t>(colour(random))] =
+                        static_cast<std::uint8_t>(colour(random));
+                if (colour(random) == 0)
+                    (*page().palette)[static_cast<std::size_t>(colour(random))] ^= 0x00FFFFFFu;
+            }
+            console.builder.build_frame();
+        }
+    });
+
+    std::vector<std::uint32_t> copy(static_cast<std::size_t>(width) * height);
+    int checked = 0, skipped = 0, wrong = 0, last = 0;
+    std::mt19937 pace(34);
+    while (checked < frames_to_check) {
+        // As the window does: the frames before the newest are let go first,
+        // so the one it then takes keeps its buffer while it is read.
+        console::mark_older_frames_consumed(console.frames);
+        const int now = newest();
+        if (now == 0 || slot(now).drawn) continue;
+        if (last != 0 && now != last % console::FrameRing::slot_count + 1) ++skipped;
+        const RowBand rows = last == 0 ? RowBand{0, height} : slot(now).changed;
+        std::span<const std::uint32_t> shown = frame(now);
+        std::copy(shown.begin() + rows.top * width, shown.begin() + rows.bottom * width,
+                  copy.begin() + rows.top * width);
+        slot(now).drawn = true;
+        wrong += !std::equal(copy.begin(), copy.end(), shown.begin());
+        last = now;
+        ++checked;
+        // Now and then the window is slow, so that frames pile up behind it.
+        if (pace() % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    builder.request_stop();
+    builder.join();
+
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(skipped, 0) << "the window never skipped a frame";
 }
 
 TEST_F(FrameRingTest, EveryPassHandsOverToManualPresentation) {
