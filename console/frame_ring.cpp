@@ -61,8 +61,7 @@ struct TakenPage {
 };
 
 // The rows in which two pictures of the same size differ.
-RowBand changed_rows(const std::uint8_t* before, const std::uint8_t* after, int width,
-                     int height) {
+RowBand changed_rows(const std::uint8_t* before, const std::uint8_t* after, int width, int height) {
     const auto same = [&](int row) {
         const std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
         return std::memcmp(before + start, after + start, static_cast<std::size_t>(width)) == 0;

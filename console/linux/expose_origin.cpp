@@ -31,7 +31,9 @@ Bool note_expose(Display* display, XEvent* event, xEvent* wire) {
 
 }  // namespace
 
-void watch_exposes(Display* display) { convert_expose = XESetWireToEvent(display, Expose, note_expose); }
+void watch_exposes(Display* display) {
+    convert_expose = XESetWireToEvent(display, Expose, note_expose);
+}
 
 Exposes take_exposes() {
     // One read after this belongs to an event still queued, whose dispatch

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,8 +113,8 @@ RowBand load_texture(const FrameSlot& slot) {
     window_state.frame_width = slot.width;
     window_state.frame_height = slot.height;
     if (!rows.empty())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.top, slot.width, rows.bottom - rows.top,
-                        GL_BGRA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.top, slot.width, rows.bottom - rows.top, GL_BGRA,
+                        GL_UNSIGNED_BYTE,
                         slot.pixels.get() + static_cast<std::ptrdiff_t>(rows.top) * slot.width);
     return rows;
 }

@@ -203,14 +203,20 @@ TEST_F(FrameRingTest, FrameCarriesTheRowsThatChanged) {
     };
     const Case cases[] = {
         {"one pixel", [&] { draw_rows({100}, 3); }, {100, 101}},
-        {"rows far apart", [&] { draw_rows({3, 470}, 4); }, {3, 471}},
-        {"the first and the last row", [&] { draw_rows({0, 479}, 5); }, {0, 480}},
+        {"rows far apart",
+         [&] {
+             draw_rows({3, 470}, 4);
+         },
+         {3, 471}},
+        {"the first and the last row",
+         [&] {
+             draw_rows({0, 479}, 5);
+         },
+         {0, 480}},
         {"the last pixel", [&] { page().pixels.back() = 6; }, {479, 480}},
         {"a colour of the page", [&] { (*page().palette)[2] = 0xFF0A0B0Cu; }, {0, 480}},
         {"another page with the same pixels",
-         [&] {
-             console.screen.pages[0] = std::make_unique<ScreenPage>(page());
-         },
+         [&] { console.screen.pages[0] = std::make_unique<ScreenPage>(page()); },
          {}},
         {"a page of another size", [&] { show_new_page(640, 400); }, {0, 400}},
     };
