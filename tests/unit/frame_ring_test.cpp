@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <span>
 #include <thread>
@@ -16,6 +17,12 @@
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
+
+namespace console {
+void PrintTo(const RowBand& band, std::ostream* out) {
+    *out << "rows " << band.top << " to " << band.bottom;
+}
+}  // namespace console
 
 namespace {
 
