@@ -4,6 +4,9 @@
 // an exact block, and every cell as the game meant it. At the prompt the
 // night clock changes every frame while the player types on another row.
 
+// gtest before Xlib: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <regex>
 #include <string>
