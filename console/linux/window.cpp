@@ -72,6 +72,15 @@ struct WindowState {
     bool repaint_all = true;
     bool was_paused = false;
     PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer = nullptr;
+    // Software GL takes the window's size from the server when it first
+    // draws after a swap, and keeps it until the next swap; rows placed for
+    // another size could reach outside its buffer, which the server refuses
+    // (and Xlib ends the game for). The size is asked once after each swap;
+    // rows alone are presented only while it is the window's size as the
+    // reshapes tell it.
+    bool buffer_size_known = false;
+    int buffer_width = 0;
+    int buffer_height = 0;
     bool window_created = false;
     Window window = 0;
     LinuxSystem* system = nullptr;
@@ -169,6 +178,21 @@ void present_all() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_texture(placement());
     glutSwapBuffers();
+    window_state.buffer_size_known = false;
+}
+
+// The size software GL drew at: asked after drawing, when it has taken it.
+void learn_buffer_size() {
+    if (window_state.buffer_size_known) return;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(glXGetCurrentDisplay(), glXGetCurrentDrawable(), &root, &x, &y, &width,
+                     &height, &border, &depth) == 0)
+        return;
+    window_state.buffer_size_known = true;
+    window_state.buffer_width = static_cast<int>(width);
+    window_state.buffer_height = static_cast<int>(height);
 }
 
 // Only the frame's rows that changed, scaled into place: drawn into the back
@@ -191,6 +215,13 @@ void present_rows(RowBand rows) {
     glScissor(left, gl_y, right - left, bottom - top);
     draw_texture(at);
     glDisable(GL_SCISSOR_TEST);
+    learn_buffer_size();
+    if (!window_state.buffer_size_known || window_state.buffer_width != w ||
+        window_state.buffer_height != h) {
+        // The window's size changed and the reshape is still on its way.
+        present_all();
+        return;
+    }
     window_state.copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), left, gl_y,
                                  right - left, bottom - top);
 }
