@@ -56,7 +56,7 @@ protected:
         for (const auto& row : last_.text->cells)
             for (const testing_support::Cell& cell : row)
                 if (cell.code == '?') return "a cell that is no glyph";
-        const std::string differences =
+        std::string differences =
             testing_support::compare_lines(game_testing::turn_screen(start_location, echo),
                                            game_testing::without_clock(*last_.text));
         if (!differences.empty()) return differences;
