@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -271,7 +272,7 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
     constexpr int width = 64, height = 48;
     constexpr int frames_to_check = 2000;
     show_new_page(width, height);
-    std::jthread builder([&](std::stop_token stop) {
+    std::jthread builder([&](const std::stop_token& stop) {
         std::mt19937 random(12);
         std::uniform_int_distribution<int> row(0, height - 1), colour(0, 15), rows(1, 3);
         while (!stop.stop_requested()) {
@@ -300,8 +301,9 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
         if (last != 0 && now != last % console::FrameRing::slot_count + 1) ++skipped;
         const RowBand rows = last == 0 ? RowBand{0, height} : slot(now).changed;
         std::span<const std::uint32_t> shown = frame(now);
-        std::copy(shown.begin() + rows.top * width, shown.begin() + rows.bottom * width,
-                  copy.begin() + rows.top * width);
+        const std::ptrdiff_t first = std::ptrdiff_t{rows.top} * width;
+        const std::ptrdiff_t end = std::ptrdiff_t{rows.bottom} * width;
+        std::copy(shown.begin() + first, shown.begin() + end, copy.begin() + first);
         slot(now).drawn = true;
         wrong += !std::equal(copy.begin(), copy.end(), shown.begin());
         last = now;
