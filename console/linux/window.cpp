@@ -65,12 +65,13 @@ struct WindowState {
     GLuint texture = 0;
     int texture_width = 0;
     int texture_height = 0;
-    // The whole client area is drawn and swapped in: at first, after damage,
+    // The whole client area is drawn and swapped in at first, after damage,
     // a resize or a pause. Otherwise only a new frame's changed rows are
-    // drawn and copied to the window, where the driver can copy part of the
-    // back buffer; null where it cannot.
+    // drawn and copied to the window.
     bool repaint_all = true;
     bool was_paused = false;
+    // Copies part of the back buffer to the window; null where the driver
+    // cannot, and every new frame is then swapped in whole.
     PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer = nullptr;
     // Software GL takes the window's size from the server when it first
     // draws after a swap, and keeps it until the next swap; rows placed for
