@@ -278,7 +278,12 @@ private:
                 value = next;
             }
         }
-        return decode_terminal_key(kind == KEY_CODE_YES, value, alt);
+        if (kind != KEY_CODE_YES) return decode_terminal_key(false, value, alt);
+        // Keys with modifiers beyond the standard ones (Ctrl+Left is kLFT5)
+        // get codes that differ from one terminal to the next: their names
+        // say what they are.
+        const char* name = keyname(static_cast<int>(value));
+        return decode_terminal_key(true, value, alt, name != nullptr ? name : "");
     }
 
     void give_key(const TerminalKey& key) {

@@ -164,6 +164,29 @@ TEST_F(TerminalGame, IntroductionTurnMovePageAndQuit) {
     expect_orderly_end_and_restored_terminal();
 }
 
+// Keys with Ctrl, Alt or Shift reach the game as the window's keys with
+// their modifiers: each ends a page, as any key does, and at the prompt
+// none of them types anything.
+TEST_F(TerminalGame, ModifiedKeysEndAPageAndTypeNothingAtThePrompt) {
+    start(80, 30, sixteen_colours);
+    ASSERT_TRUE(wait_for_introduction());
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    const int prompt_row = game_texts::prompt_row(game_texts::start_location);
+    for (const std::string key : {"C-Left", "M-Up", "S-Down", "C-S-Home", "C-F3"}) {
+        SCOPED_TRACE(key);
+        command("inv");
+        ASSERT_TRUE(pane().wait_for_line(3, game_texts::inventory_line, screen_deadline));
+        press_when_waiting(key);
+        ASSERT_TRUE(wait_for_turn(first_place)) << "the page did not end";
+        pane().send_keys(key);
+        pane().send_keys("n", true);
+        EXPECT_TRUE(pane().wait_for_line(prompt_row, "> N", screen_deadline));
+        pane().send_keys("BSpace");
+        ASSERT_TRUE(pane().wait_for_line(prompt_row, ">", screen_deadline));
+    }
+}
+
 TEST_F(TerminalGame, CtrlCAtThePromptEndsInOrder) {
     start(80, 30, truecolor);
     ASSERT_TRUE(wait_for_introduction());

@@ -51,6 +51,38 @@ TEST(TerminalKeys, EachKeyGivesTheWindowsCodes) {
         {"F11", true, KEY_F(11), false, {}, key::f11},
         {"F12", true, KEY_F(12), false, {}, key::f12},
         {"Shift+F2 as F14", true, KEY_F(14), false, {key::shift_left}, key::f1 + 256},
+        {"Shift+F12 as F24", true, KEY_F(24), false, {key::shift_left}, key::f12},
+        {"Ctrl+F1 as F25", true, KEY_F(25), false, {key::ctrl_left}, key::f1},
+        {"Ctrl+F11 as F35", true, KEY_F(35), false, {key::ctrl_left}, key::f11},
+        {"Ctrl+Shift+F10 as F46",
+         true,
+         KEY_F(46),
+         false,
+         {key::ctrl_left, key::shift_left},
+         key::f10},
+        {"Alt+F4 as F52", true, KEY_F(52), false, {key::alt_left}, key::f1 + 3 * 256},
+        {"Alt+Shift+F3 as F63",
+         true,
+         KEY_F(63),
+         false,
+         {key::alt_left, key::shift_left},
+         key::f1 + 2 * 256},
+        {"Shift+Up as scroll back", true, KEY_SR, false, {key::shift_left}, key::up},
+        {"Shift+Down as scroll forward", true, KEY_SF, false, {key::shift_left}, key::down},
+        {"Shift+Left", true, KEY_SLEFT, false, {key::shift_left}, key::left},
+        {"Shift+Right", true, KEY_SRIGHT, false, {key::shift_left}, key::right},
+        {"Shift+Home", true, KEY_SHOME, false, {key::shift_left}, key::home},
+        {"Shift+End", true, KEY_SEND, false, {key::shift_left}, key::end},
+        {"Shift+Page Up", true, KEY_SPREVIOUS, false, {key::shift_left}, key::page_up},
+        {"Shift+Page Down", true, KEY_SNEXT, false, {key::shift_left}, key::page_down},
+        {"Shift+Insert", true, KEY_SIC, false, {key::shift_left}, key::insert},
+        {"Shift+Delete", true, KEY_SDC, false, {key::shift_left}, key::del},
+        {"Alt+Shift+Left after an Escape",
+         true,
+         KEY_SLEFT,
+         true,
+         {key::alt_left, key::shift_left},
+         key::left},
         {"Ctrl+A", false, 1, false, {key::ctrl_left}, 'a'},
         {"Ctrl+H", false, 8, false, {key::ctrl_left}, 'h'},
         {"Ctrl+J", false, 10, false, {key::ctrl_left}, key::enter},
@@ -65,6 +97,46 @@ TEST(TerminalKeys, EachKeyGivesTheWindowsCodes) {
         EXPECT_EQ(decoded.kind, TerminalKey::Kind::key) << c.what;
         EXPECT_EQ(decoded.modifiers, c.modifiers) << c.what;
         EXPECT_EQ(decoded.code, c.code) << c.what;
+    }
+}
+
+// Keys that ncurses knows only by the names in the terminal's description,
+// under codes of that terminal's own: the name decides.
+TEST(TerminalKeys, NamedKeysWithModifiersGiveTheWindowsCodes) {
+    constexpr std::uint32_t some_extended_code = KEY_MAX + 40;
+    const struct {
+        const char* name;
+        bool alt;
+        std::vector<std::int32_t> modifiers;
+        std::int32_t code;
+    } cases[] = {
+        {"kUP", false, {key::shift_left}, key::up},
+        {"kDN", false, {key::shift_left}, key::down},
+        {"kLFT5", false, {key::ctrl_left}, key::left},
+        {"kRIT3", false, {key::alt_left}, key::right},
+        {"kUP4", false, {key::alt_left, key::shift_left}, key::up},
+        {"kDN6", false, {key::ctrl_left, key::shift_left}, key::down},
+        {"kHOM7", false, {key::alt_left, key::ctrl_left}, key::home},
+        {"kEND8", false, {key::alt_left, key::ctrl_left, key::shift_left}, key::end},
+        {"kPRV5", false, {key::ctrl_left}, key::page_up},
+        {"kNXT2", false, {key::shift_left}, key::page_down},
+        {"kIC5", false, {key::ctrl_left}, key::insert},
+        {"kDC3", false, {key::alt_left}, key::del},
+        {"kLFT5", true, {key::alt_left, key::ctrl_left}, key::left},
+        {"kRIT3", true, {key::alt_left}, key::right},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.alt ? " after an Escape" : ""));
+        const TerminalKey decoded =
+            console::decode_terminal_key(true, some_extended_code, c.alt, c.name);
+        EXPECT_EQ(decoded.kind, TerminalKey::Kind::key);
+        EXPECT_EQ(decoded.modifiers, c.modifiers);
+        EXPECT_EQ(decoded.code, c.code);
+    }
+    for (const char* unknown : {"kLFT", "kLFT9", "kLFT1", "kDN55", "kxIN", "UNKNOWN KEY", ""}) {
+        EXPECT_EQ(console::decode_terminal_key(true, some_extended_code, false, unknown).kind,
+                  TerminalKey::Kind::none)
+            << unknown;
     }
 }
 
