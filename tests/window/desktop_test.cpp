@@ -3,9 +3,6 @@
 // windows, and the command line. Every check reads the frame back from the
 // window's own pixels, as exact blocks where the frame is scaled.
 
-// gtest before Xlib: Xlib defines None and Bool as macros.
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -14,20 +11,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/expected_screens.h"
-#include "tests/window/failure_report.h"
-#include "tests/window/scaled_frame.h"
+#include "tests/window/window_fixture.h"
 #include "tests/window/window_manager.h"
-#include "tests/window/x_session.h"
 
 namespace window_testing {
 namespace {
 
-// Starting takes up to a second before anything shows (the clock base waits
-// for a second boundary), more on a loaded machine.
-constexpr auto start_deadline = 15s;
 constexpr auto change_deadline = 5s;
 // The introduction waits for a key; the game's budget there is 2 % of a core.
 constexpr auto idle_measurement = 3s;
@@ -47,23 +40,20 @@ double processor_seconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-class Desktop : public ::testing::Test {
+class Desktop : public WindowTest {
 protected:
-    explicit Desktop(const std::string& screen = "1280x1024x24") : x_(screen) {}
-
-    Display* display() const { return x_.display(); }
+    using WindowTest::WindowTest;
 
     void start_manager(WindowManagerKind kind) {
         manager_ = std::make_unique<WindowManager>(x_, kind);
     }
 
-    // Runs the game and waits for its introduction in a focused window.
+    // Runs the game and waits for its introduction in a focused window,
+    // which the window manager places when one runs.
     void start_game(std::vector<std::string> options = {}) {
         options.insert(options.begin(), GAME_BINARY);
-        game_ = std::make_unique<Process>(x_, options);
-        window_ = find_window(display(), "Untitled", start_deadline);
-        ASSERT_NE(window_, 0u) << "no window titled \"Untitled\"\n" << game_->output();
-        if (!manager_) place_and_focus(display(), window_);
+        ASSERT_NO_FATAL_FAILURE(start(
+            options, manager_ ? WindowPlacement::by_window_manager : WindowPlacement::by_test));
         ASSERT_TRUE(shows_introduction(start_deadline));
     }
 
@@ -72,7 +62,7 @@ protected:
     bool shows_introduction(std::chrono::milliseconds deadline = change_deadline) {
         const bool shown = wait_until(
             [&] {
-                last_ = read_shown_frame(display(), window_);
+                last_ = program().shown_frame();
                 return shows_exactly(last_, game_testing::introduction_screen());
             },
             deadline);
@@ -83,7 +73,7 @@ protected:
 
     bool has_size(int width, int height) {
         return wait_until(
-            [&] { return window_size(display(), window_) == std::pair(width, height); },
+            [&] { return window_size(display(), window()) == std::pair(width, height); },
             change_deadline);
     }
 
@@ -95,20 +85,13 @@ protected:
 
     // Percent of one core over a few seconds of waiting at the introduction.
     double idle_share() {
-        const double before = processor_seconds(game_->pid());
+        const double before = processor_seconds(process().pid());
         std::this_thread::sleep_for(idle_measurement);
-        const double spent = processor_seconds(game_->pid()) - before;
+        const double spent = processor_seconds(process().pid()) - before;
         return spent / std::chrono::duration<double>(idle_measurement).count();
     }
 
-    void TearDown() override {
-        if (HasFailure()) report_failure(display(), window_, game_.get(), "game");
-    }
-
-    XServer x_;
     std::unique_ptr<WindowManager> manager_;
-    std::unique_ptr<Process> game_;
-    Window window_ = 0;
     ShownFrame last_;
 };
 
@@ -120,7 +103,7 @@ class UnderWindowManager : public Desktop,
 TEST_P(UnderWindowManager, IntroductionShowsExactlyAndTheGameIdles) {
     ASSERT_NO_FATAL_FAILURE(start_manager(GetParam()));
     ASSERT_NO_FATAL_FAILURE(start_game());
-    auto size = window_size(display(), window_);
+    auto size = window_size(display(), window());
     ASSERT_TRUE(size);
     if (GetParam() == WindowManagerKind::i3)
         EXPECT_GT(size->first * size->second, 640 * 480) << "i3 did not tile the window";
@@ -142,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager,
 TEST_F(Desktop, AltEnterTogglesFullScreenUnderI3) {
     ASSERT_NO_FATAL_FAILURE(start_manager(WindowManagerKind::i3));
     ASSERT_NO_FATAL_FAILURE(start_game());
-    const auto tile = window_size(display(), window_);
+    const auto tile = window_size(display(), window());
     ASSERT_TRUE(tile);
 
     alt_enter();
@@ -153,7 +136,7 @@ TEST_F(Desktop, AltEnterTogglesFullScreenUnderI3) {
     alt_enter();
     ASSERT_TRUE(has_size(tile->first, tile->second)) << "full screen did not end";
     EXPECT_TRUE(shows_introduction());
-    EXPECT_EQ(game_->wait_exit(0ms), std::nullopt);
+    EXPECT_EQ(process().wait_exit(0ms), std::nullopt);
 }
 
 // Maximised by openbox the window is larger than twice the frame's size and
@@ -163,11 +146,11 @@ TEST_F(Desktop, MaximisedAndRestoredUnderOpenbox) {
     ASSERT_NO_FATAL_FAILURE(start_manager(WindowManagerKind::openbox));
     ASSERT_NO_FATAL_FAILURE(start_game());
 
-    request_state(display(), window_, true, "_NET_WM_STATE_MAXIMIZED_VERT",
+    request_state(display(), window(), true, "_NET_WM_STATE_MAXIMIZED_VERT",
                   "_NET_WM_STATE_MAXIMIZED_HORZ");
     ASSERT_TRUE(wait_until(
         [&] {
-            auto size = window_size(display(), window_);
+            auto size = window_size(display(), window());
             return size && size->first == 1280 && size->second >= 960;
         },
         change_deadline))
@@ -176,10 +159,10 @@ TEST_F(Desktop, MaximisedAndRestoredUnderOpenbox) {
     EXPECT_EQ(expected_placement(last_.width, last_.height).scale, 2);
     // It stays maximised: the game does not pull it back to 640x480.
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(has_state(display(), window_, "_NET_WM_STATE_MAXIMIZED_VERT"));
-    EXPECT_EQ(window_size(display(), window_)->first, 1280);
+    EXPECT_TRUE(has_state(display(), window(), "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_EQ(window_size(display(), window())->first, 1280);
 
-    request_state(display(), window_, false, "_NET_WM_STATE_MAXIMIZED_VERT",
+    request_state(display(), window(), false, "_NET_WM_STATE_MAXIMIZED_VERT",
                   "_NET_WM_STATE_MAXIMIZED_HORZ");
     ASSERT_TRUE(has_size(640, 480)) << "not restored";
     EXPECT_TRUE(shows_introduction());
@@ -207,12 +190,11 @@ TEST_F(LargeScreen, ScaledWindows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.back());
         ASSERT_NO_FATAL_FAILURE(start_game(c.options));
-        EXPECT_EQ(window_size(display(), window_), std::pair(c.width, c.height));
+        EXPECT_EQ(window_size(display(), window()), std::pair(c.width, c.height));
         // A window dragged to another size springs back to the scaled size.
-        resize_window(display(), window_, 700, 500);
+        resize_window(display(), window(), 700, 500);
         EXPECT_TRUE(has_size(c.width, c.height)) << "the window did not spring back";
         EXPECT_TRUE(shows_introduction());
-        game_.reset();
     }
 }
 

@@ -4,8 +4,10 @@
 
 namespace window_testing {
 
-void WindowTest::start(const std::vector<std::string>& argv) {
-    program_ = std::make_unique<WindowedProgram>(x_, argv);
+void WindowTest::start(const std::vector<std::string>& argv, WindowPlacement placement) {
+    // Two windows titled "Untitled" at once could not be told apart.
+    program_.reset();
+    program_ = std::make_unique<WindowedProgram>(x_, argv, placement);
     ASSERT_NE(program_->window(), 0u) << "no window titled \"Untitled\"\n"
                                       << program_->process().output();
 }

@@ -17,8 +17,13 @@ namespace window_testing {
 // after the test and the screen's text.
 class WindowTest : public ::testing::Test {
 protected:
-    // Starts the program; a fatal failure when its window never comes.
-    void start(const std::vector<std::string>& argv);
+    // `screen` is the X server's WIDTHxHEIGHTxDEPTH.
+    explicit WindowTest(const std::string& screen = "1280x1024x24") : x_(screen) {}
+
+    // Starts the program, after ending the one started before; a fatal
+    // failure when its window never comes.
+    void start(const std::vector<std::string>& argv,
+               WindowPlacement placement = WindowPlacement::by_test);
     // The game, at its introduction.
     void start_game();
 

@@ -115,4 +115,18 @@ std::pair<int, int> position_on_screen(Display* display, Window window) {
     return {x, y};
 }
 
+Window map_cover(Display* display, Window window, std::uint32_t colour) {
+    const auto [x, y] = position_on_screen(display, window);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour;
+    const Window cover =
+        XCreateWindow(display, DefaultRootWindow(display), x + covered_x, y + covered_y,
+                      covered_size, covered_size, 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    return cover;
+}
+
 }  // namespace window_testing

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,5 +41,11 @@ bool has_state(Display* display, Window window, std::string_view state);
 
 // The window's position on the screen (it may sit inside a manager's frame).
 std::pair<int, int> position_on_screen(Display* display, Window window);
+
+// Damage from another window: a plain window in one colour (0xRRGGBB) laid
+// over the middle of a 640x480 window, past any manager (override-redirect).
+// Unmapping it leaves the covered part for the window to repaint.
+inline constexpr int covered_x = 120, covered_y = 40, covered_size = 400;
+Window map_cover(Display* display, Window window, std::uint32_t colour);
 
 }  // namespace window_testing

@@ -11,10 +11,11 @@ namespace {
 constexpr int screen_width = 640, screen_height = 480;
 }  // namespace
 
-WindowedProgram::WindowedProgram(XServer& x, const std::vector<std::string>& argv)
+WindowedProgram::WindowedProgram(XServer& x, const std::vector<std::string>& argv,
+                                 WindowPlacement placement)
     : x_(x), process_(x, argv) {
     window_ = find_window(display(), "Untitled", start_deadline);
-    if (window_ != 0) place_and_focus(display(), window_);
+    if (window_ != 0 && placement == WindowPlacement::by_test) place_and_focus(display(), window_);
 }
 
 std::optional<testing_support::ScreenText> WindowedProgram::screen() const {

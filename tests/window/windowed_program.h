@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/screen_reader.h"
+#include "tests/window/scaled_frame.h"
 #include "tests/window/x_session.h"
 
 namespace window_testing {
@@ -23,15 +24,22 @@ inline constexpr std::chrono::milliseconds screen_deadline = 10s;
 // look this often.
 inline constexpr std::chrono::milliseconds screen_poll = 10ms;
 
+// Who places the program's window: the test, which moves it to (0,0) and
+// focuses it (no window manager runs), or a window manager that the test
+// started, which places it, sizes it and gives it the focus as it would for
+// a player.
+enum class WindowPlacement { by_test, by_window_manager };
+
 // A program on the game's console (the game or a probe) in the test's X
-// server: started, its window "Untitled" found, moved to (0,0) and focused,
-// and its screen read back from the window's own pixels. Shared by the
-// window tests and the benchmark.
+// server: started, its window "Untitled" found and placed, and its screen
+// read back from the window's own pixels. Shared by the window tests and the
+// benchmark.
 class WindowedProgram {
 public:
     // Starts the program and waits for its window; window() is 0 when none
     // came by the deadline (output() tells why).
-    WindowedProgram(XServer& x, const std::vector<std::string>& argv);
+    WindowedProgram(XServer& x, const std::vector<std::string>& argv,
+                    WindowPlacement placement = WindowPlacement::by_test);
 
     Display* display() const { return x_.display(); }
     Window window() const { return window_; }
@@ -39,6 +47,9 @@ public:
 
     // The window's contents as text; none unless it has the screen's size.
     std::optional<testing_support::ScreenText> screen() const;
+    // What the screen shows where the window stands, read as the frame at
+    // whatever scale the window's size gives it (windows over it included).
+    ShownFrame shown_frame() const { return read_shown_frame(display(), window_); }
     // A row of the screen; empty when the screen cannot be read.
     std::string line(int row) const;
 

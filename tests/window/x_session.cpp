@@ -257,7 +257,11 @@ void place_and_focus(Display* display, Window window) {
         },
         5s);
     EXPECT_TRUE(placed) << "the window did not move to (0,0)";
-    bool focused = wait_until(
+    EXPECT_TRUE(take_focus(display, window)) << "the window did not take the keyboard focus";
+}
+
+bool take_focus(Display* display, Window window, std::chrono::milliseconds deadline) {
+    return wait_until(
         [&] {
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             XSync(display, False);
@@ -266,8 +270,7 @@ void place_and_focus(Display* display, Window window) {
             XGetInputFocus(display, &focus, &revert);
             return focus == window;
         },
-        5s);
-    EXPECT_TRUE(focused) << "the window did not take the keyboard focus";
+        deadline);
 }
 
 std::optional<std::pair<int, int>> window_size(Display* display, Window window) {

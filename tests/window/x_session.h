@@ -65,6 +65,8 @@ private:
 Window find_window(Display* display, std::string_view title, std::chrono::milliseconds deadline);
 // Moves to (0,0) and gives it the keyboard focus (no window manager runs).
 void place_and_focus(Display* display, Window window);
+// Gives the window the keyboard focus; true once the server says it has it.
+bool take_focus(Display* display, Window window, std::chrono::milliseconds deadline = 5s);
 std::optional<std::pair<int, int>> window_size(Display* display, Window window);
 void resize_window(Display* display, Window window, int width, int height);
 std::string window_title(Display* display, Window window);
