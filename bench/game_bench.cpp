@@ -51,6 +51,10 @@ constexpr auto cpu_window = 10s;
 constexpr auto settle = 1s;
 constexpr double frame_ms = 1000.0 / 30;
 
+constexpr int repair_samples_per_run = 10;
+constexpr std::uint32_t cover_colour = 0xFF00FFu;
+
+constexpr int screen_width = 640, screen_height = 480;
 constexpr int cell_width = 8, cell_height = 16;
 constexpr int entry_column = 3;  // after the prompt "> "
 constexpr std::uint32_t minimal_frame_colour = 0xFF2040C0u;
@@ -66,6 +70,7 @@ struct Figures {
     std::vector<double> scaled_introduction, scaled_prompt, full_screen_introduction,
         full_screen_prompt;
     std::vector<double> echo_ms;
+    std::vector<double> repair_ms;
     std::vector<double> close_ms;
     std::vector<double> game_peak_kib, minimal_peak_kib;
 };
@@ -134,6 +139,24 @@ public:
         return latency;
     }
 
+    // From the moment a window that covered the middle of the still screen
+    // goes to the window whole again: X keeps no copy of a window's
+    // contents, the game repaints them.
+    std::optional<double> repair_ms() {
+        const std::string before = shown_bytes();
+        const Window cover = window_testing::map_cover(display(), program_.window(), cover_colour);
+        const bool covered = wait_until([&] { return shown_bytes() != before; }, 2s);
+        XUnmapWindow(display(), cover);
+        XSync(display(), False);
+        const auto start = Clock::now();
+        const bool whole = covered && wait_until([&] { return shown_bytes() == before; }, 5s);
+        const double repaired = ms_since(start);
+        XDestroyWindow(display(), cover);
+        XSync(display(), False);
+        if (!whole) return std::nullopt;
+        return repaired;
+    }
+
     // From the close request to the end of the process.
     std::optional<double> close_ms() {
         const auto start = Clock::now();
@@ -151,6 +174,19 @@ public:
     }
 
 private:
+    // The screen's bytes where the window stands, as the server holds them:
+    // one request and a copy, so that the polls follow each other closely.
+    std::string shown_bytes() const {
+        const auto [x, y] = window_testing::position_on_screen(display(), program_.window());
+        XImage* image = XGetImage(display(), DefaultRootWindow(display()), x, y, screen_width,
+                                  screen_height, AllPlanes, ZPixmap);
+        if (image == nullptr) return {};
+        std::string bytes(image->data,
+                          static_cast<std::size_t>(image->bytes_per_line) * screen_height);
+        XDestroyImage(image);
+        return bytes;
+    }
+
     bool entry_cell_blank() const {
         XImage* image = XGetImage(display(), program_.window(), (entry_column - 1) * cell_width,
                                   (prompt_row() - 1) * cell_height, cell_width, cell_height,
@@ -172,6 +208,15 @@ void full_run(XServer& x, Figures& figures, std::mt19937& phase) {
     Game game(x);
     std::this_thread::sleep_for(settle);
     figures.cpu_introduction.push_back(cpu_percent(game.pid(), "introduction"));
+
+    std::cerr << "repair after a covering window ms:";
+    for (int i = 0; i < repair_samples_per_run; ++i) {
+        const std::optional<double> repaired = game.repair_ms();
+        if (!repaired) game.fail("the window was not whole again after a covering window went");
+        figures.repair_ms.push_back(*repaired);
+        std::cerr << " " << bench::fixed(*repaired, 1);
+    }
+    std::cerr << "\n";
 
     game.tap("space");
     game.expect_turn();
@@ -231,41 +276,46 @@ void large_window_run(bool full_screen, Figures& figures) {
             x, window_testing::WindowManagerKind::i3);
     else
         argv.insert(argv.end(), {"--scale", "2"});
-    Process game(x, argv);
-    const Window window = window_testing::find_window(x.display(), "Untitled", start_deadline);
-    if (window == 0) throw std::runtime_error("no window titled \"Untitled\"\n" + game.output());
-    if (!manager) window_testing::place_and_focus(x.display(), window);
+    window_testing::WindowedProgram game(x, argv,
+                                         manager
+                                             ? window_testing::WindowPlacement::by_window_manager
+                                             : window_testing::WindowPlacement::by_test);
+    const Window window = game.window();
+    if (window == 0)
+        throw std::runtime_error("no window titled \"Untitled\"\n" + game.process().output());
+    // The frame at twice its size: read from the screen as 2x2 blocks.
     const auto shows = [&](int row, const std::string& text) {
-        return poll_until(
+        return wait_until(
             [&] {
-                const window_testing::ShownFrame frame =
-                    window_testing::read_shown_frame(x.display(), window);
+                const window_testing::ShownFrame frame = game.shown_frame();
                 return frame.text && frame.text->line(row) == text;
             },
-            start_deadline);
+            window_testing::start_deadline, window_testing::screen_poll);
     };
-    if (!shows(3, introduction_line)) throw std::runtime_error("no introduction");
+    if (!shows(game_texts::introduction_row, game_texts::introduction[0]))
+        throw std::runtime_error("no introduction");
     if (full_screen) {
         window_testing::key_down(x.display(), "Alt_L");
         window_testing::tap_key(x.display(), "Return");
         window_testing::key_up(x.display(), "Alt_L");
-        if (!poll_until(
+        if (!wait_until(
                 [&] {
                     return window_testing::window_size(x.display(), window) ==
                            std::pair(1280, 1024);
                 },
-                screen_deadline))
+                window_testing::screen_deadline))
             throw std::runtime_error("no full screen");
     }
     std::this_thread::sleep_for(settle);
     const std::string what = full_screen ? "full screen" : "scale 2";
     (full_screen ? figures.full_screen_introduction : figures.scaled_introduction)
-        .push_back(cpu_percent(game.pid(), what + ", introduction"));
+        .push_back(cpu_percent(game.process().pid(), what + ", introduction"));
     window_testing::tap_key(x.display(), "space");
-    if (!shows(20, first_place)) throw std::runtime_error("no turn at " + what);
+    if (!shows(game_texts::place_row, game_texts::descriptions[game_texts::start_location - 1][0]))
+        throw std::runtime_error("no turn at " + what);
     std::this_thread::sleep_for(settle);
     (full_screen ? figures.full_screen_prompt : figures.scaled_prompt)
-        .push_back(cpu_percent(game.pid(), what + ", prompt"));
+        .push_back(cpu_percent(game.process().pid(), what + ", prompt"));
 }
 
 void close_run(XServer& x, Figures& figures, bool during_entry) {
@@ -344,6 +394,14 @@ void print_rows(const Figures& f) {
     bench::print_row("key press (XTEST) to the echoed letter in the window, 95th percentile",
                      fixed(echo_95, 1) + " ms" + samples, "≤ 100 ms (3 frames)",
                      echo_95 <= 3 * frame_ms);
+
+    const double repair_median = median(f.repair_ms);
+    const double repair_95 = bench::percentile(f.repair_ms, 0.95);
+    const std::string repairs = " (" + std::to_string(f.repair_ms.size()) + " covers)";
+    bench::print_row("covering window gone to the window whole again, median",
+                     fixed(repair_median, 1) + " ms" + repairs, "≤ 100 ms", repair_median <= 100);
+    bench::print_row("covering window gone to the window whole again, 95th percentile",
+                     fixed(repair_95, 1) + " ms" + repairs, "≤ 100 ms", repair_95 <= 100);
 
     const double close = median(f.close_ms);
     bench::print_row("close request to process exit, median",
