@@ -23,7 +23,8 @@
 namespace console {
 
 // A std::mutex that the analysis knows as a lock. Condition variables wait
-// on it as std::condition_variable_any; tests may take it with std::lock_guard.
+// on it as std::condition_variable_any; tests take it with MutexLock too, so
+// that the analysis sees it held (it cannot see into std::lock_guard).
 class CAPABILITY("mutex") Mutex {
 public:
     void lock() ACQUIRE() { mutex_.lock(); }

@@ -54,8 +54,8 @@ run_ctest() {
 
 check setup tools/setup.sh --tests
 check format tools/check_format.sh
-# The game built by clang, whose thread-safety analysis checks that every
-# access to what a lock guards holds that lock.
+# The game and its tests built by clang, whose thread-safety analysis checks
+# that every access to what a lock guards holds that lock.
 check "clang build" eval 'cmake --preset clang >/dev/null && cmake --build --preset clang -j "$(nproc)"'
 for preset in dev asan tsan fuzz; do
   if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(nproc)"; then

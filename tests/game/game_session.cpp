@@ -130,7 +130,7 @@ ScreenText GameSession::screen() {
     int width = 0;
     int height = 0;
     {
-        std::lock_guard guard(console_.screen.page_lock);
+        console::MutexLock guard(console_.screen.page_lock);
         const console::ScreenPage* page = console_.screen.visible();
         if (!page) return {};
         pixels = page->pixels;
@@ -178,7 +178,7 @@ bool GameSession::wait_for_prompts(int count) {
 }
 
 bool GameSession::character_ring_empty() {
-    std::lock_guard guard(console_.keys.lock);
+    console::MutexLock guard(console_.keys.lock);
     return console_.keys.character_head == console_.keys.character_tail;
 }
 

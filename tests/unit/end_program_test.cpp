@@ -77,7 +77,10 @@ TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
     console::print_text(std::string(80, '#'), false);  // holds a pending line break
     // Text output had gone to the other page; the prompt goes where it shows.
     console::copy_screen_page(0, 1);
-    console.screen.active_page = 1;
+    {
+        console::MutexLock hold(console.screen.page_lock);
+        console.screen.active_page = 1;
+    }
     const testing_support::ScreenText before = screen();
 
     // Typed while the ending was printing: these must not end the prompt.

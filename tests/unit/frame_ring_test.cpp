@@ -56,10 +56,17 @@ protected:
 
     FrameRingTest() { show_new_page(640, 480); }
 
-    ScreenPage& page() { return *console.screen.pages[0]; }
+    // The test's thread is the program thread, which looks pages up without
+    // the lock.
+    ScreenPage& page() { return *console.screen.page(0); }
 
     // Replaces the visible page, as a screen-mode change does.
     ScreenPage& show_new_page(int width, int height, std::uint8_t bits_per_pixel = 4) {
+        console::MutexLock hold(console.screen.page_lock);
+        return show_new_page_held(width, height, bits_per_pixel);
+    }
+    ScreenPage& show_new_page_held(int width, int height, std::uint8_t bits_per_pixel = 4)
+        REQUIRES(console.screen.page_lock) {
         auto page = std::make_unique<ScreenPage>();
         page->width = static_cast<std::uint16_t>(width);
         page->height = static_cast<std::uint16_t>(height);
@@ -153,7 +160,10 @@ TEST_F(FrameRingTest, FrameHoldsEveryPixelAsBgraWordsOfItsPaletteEntry) {
 }
 
 TEST_F(FrameRingTest, FrameShowsTheTextOfTheScreen) {
-    console.screen.pages.clear();
+    {
+        console::MutexLock hold(console.screen.page_lock);
+        console.screen.pages.clear();
+    }
     console::set_screen_mode(12);
     console::set_colors(7, 0);
     console::clear_screen();
@@ -451,7 +461,10 @@ TEST_F(FrameRingTest, AnotherPageObjectMakesAFrameEvenWithTheSameContents) {
     console.builder.build_frame();
     ASSERT_EQ(newest(), 1);
     auto replacement = std::make_unique<ScreenPage>(page());
-    console.screen.pages[0] = std::move(replacement);
+    {
+        console::MutexLock hold(console.screen.page_lock);
+        console.screen.pages[0] = std::move(replacement);
+    }
     console.builder.build_frame();
     EXPECT_EQ(newest(), 2);
 }
@@ -494,8 +507,8 @@ TEST_F(FrameRingTest, BuilderStaysOffThePageDuringModeChanges) {
         (*old.palette)[5] = poison;
         std::this_thread::yield();
         {
-            std::lock_guard held(console.screen.page_lock);
-            show_new_page(64, change % 2 ? 48 : 40);
+            console::MutexLock held(console.screen.page_lock);
+            show_new_page_held(64, change % 2 ? 48 : 40);
             draw(change);
         }
         console.screen.mode_change_state = ModeChange::idle;

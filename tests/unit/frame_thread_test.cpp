@@ -127,7 +127,7 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
             {
                 // Half a page, a pause, the other half: a builder that
                 // ignored the lock would often catch the page in between.
-                std::lock_guard held(console.screen.page_lock);
+                console::MutexLock held(console.screen.page_lock);
                 std::vector<std::uint8_t>& pixels = console.screen.visible()->pixels;
                 const auto middle = pixels.begin() + static_cast<std::ptrdiff_t>(pixels.size() / 2);
                 std::fill(pixels.begin(), middle, colour);

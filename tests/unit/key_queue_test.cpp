@@ -244,6 +244,7 @@ TEST_F(KeyQueueTest, ReleaseWithTheOtherCharacterOfTheKeyLetsGoOfIt) {
     // A release of a key that is not down leaves nothing behind either.
     console.keys.key_released(key::alt_left);
     EXPECT_FALSE(console.keys.key_held(key::alt_left));
+    console::MutexLock hold(console.keys.lock);
     EXPECT_TRUE(console.keys.held_keys.empty());
 }
 

@@ -62,19 +62,35 @@ struct ScreenState {
     bool operator==(const ScreenState&) const = default;
 };
 
+// The page table, taken under the page lock. The test's thread is the
+// program thread, which may read it without; the lock keeps the reads
+// visible to clang's analysis.
+struct PageTable {
+    std::size_t pages = 0;
+    int active = 0, visible = 0;
+};
+
+PageTable page_table(console::TextScreen& screen) {
+    console::MutexLock hold(screen.page_lock);
+    return {screen.pages.size(), screen.active_page, screen.visible_page};
+}
+
 ScreenState capture(console::TextScreen& screen) {
     ScreenState state;
-    for (const auto& page : screen.pages) {
-        if (!page) {
-            state.pages.emplace_back();
-            continue;
+    {
+        console::MutexLock hold(screen.page_lock);
+        for (const auto& page : screen.pages) {
+            if (!page) {
+                state.pages.emplace_back();
+                continue;
+            }
+            state.pages.emplace_back(PageState{
+                page->pixels, page->foreground, page->background, page->row, page->column,
+                page->line_break_pending, page->mode, page->width, page->height, *page->palette});
         }
-        state.pages.emplace_back(PageState{page->pixels, page->foreground, page->background,
-                                           page->row, page->column, page->line_break_pending,
-                                           page->mode, page->width, page->height, *page->palette});
+        state.active_page = screen.active_page;
+        state.visible_page = screen.visible_page;
     }
-    state.active_page = screen.active_page;
-    state.visible_page = screen.visible_page;
     state.reported_row = console::cursor_row();
     state.reported_column = console::cursor_column();
     return state;
@@ -129,8 +145,9 @@ TEST(TextScreenSetup, StartupScreenIsABlankTextPage) {
     console::Console console(system);
     console.screen.make_startup_screen();
 
-    ASSERT_EQ(console.screen.pages.size(), 1u);
-    const ScreenPage& page = *console.screen.visible();
+    ASSERT_EQ(page_table(console.screen).pages, 1u);
+    EXPECT_EQ(page_table(console.screen).visible, 0);
+    const ScreenPage& page = *console.screen.page(0);
     EXPECT_EQ(console.screen.active(), &page);
     EXPECT_EQ(page.width, 640);
     EXPECT_EQ(page.height, 400);
@@ -155,9 +172,10 @@ TEST(TextScreenSetup, GameModeMakesAFreshPageZeroAlone) {
 
     console::set_screen_mode(console::graphics_mode);
 
-    ASSERT_EQ(console.screen.pages.size(), 1u);
-    EXPECT_EQ(console.screen.active_page, 0);
-    EXPECT_EQ(console.screen.visible_page, 0);
+    const PageTable table = page_table(console.screen);
+    ASSERT_EQ(table.pages, 1u);
+    EXPECT_EQ(table.active, 0);
+    EXPECT_EQ(table.visible, 0);
     const ScreenPage& page = *console.screen.page(0);
     EXPECT_EQ(page.width, 640);
     EXPECT_EQ(page.height, 480);
@@ -189,7 +207,7 @@ TEST_F(TextScreenTest, SameModeAgainKeepsThePage) {
     console::set_screen_mode(console::graphics_mode);
 
     EXPECT_EQ(&page(), before);
-    EXPECT_EQ(console.screen.pages.size(), 2u);
+    EXPECT_EQ(page_table(console.screen).pages, 2u);
     EXPECT_EQ(screen_mismatch({{1, "kept"}}), "");
     expect_cursor(1, 5);
 }
@@ -198,7 +216,7 @@ TEST_F(TextScreenTest, ModeChangeDiscardsEveryPage) {
     console::copy_screen_page(0, 1);
     console::set_screen_mode(0);
     console::set_screen_mode(console::graphics_mode);
-    ASSERT_EQ(console.screen.pages.size(), 1u);
+    ASSERT_EQ(page_table(console.screen).pages, 1u);
     EXPECT_EQ(page().pixels, std::vector<std::uint8_t>(640 * 480, 0));
 }
 
@@ -497,7 +515,7 @@ TEST_F(TextScreenTest, PageCopyMakesPageOneAndKeepsCursors) {
     console::print_text("snapshot", false);
     console::copy_screen_page(0, 1);
 
-    ASSERT_EQ(console.screen.pages.size(), 2u);
+    ASSERT_EQ(page_table(console.screen).pages, 2u);
     const ScreenPage& copy = *console.screen.page(1);
     EXPECT_EQ(copy.width, 640);
     EXPECT_EQ(copy.height, 480);
@@ -511,8 +529,8 @@ TEST_F(TextScreenTest, PageCopyMakesPageOneAndKeepsCursors) {
     EXPECT_EQ(copy.window_bottom, 29);
     EXPECT_EQ(copy.palette, page().palette) << "shares page 0's palette";
     EXPECT_EQ(copy.pixels, page().pixels);
-    EXPECT_EQ(console.screen.active_page, 0);
-    EXPECT_EQ(console.screen.visible_page, 0);
+    EXPECT_EQ(page_table(console.screen).active, 0);
+    EXPECT_EQ(page_table(console.screen).visible, 0);
 
     console::print_text(" and more", true);
     console::print_text("second line", false);
@@ -522,7 +540,7 @@ TEST_F(TextScreenTest, PageCopyMakesPageOneAndKeepsCursors) {
     EXPECT_EQ(page().foreground, 2u);
 
     console::copy_screen_page(3, 3);
-    ASSERT_EQ(console.screen.pages.size(), 4u);
+    ASSERT_EQ(page_table(console.screen).pages, 4u);
     EXPECT_EQ(console.screen.page(2), nullptr);
     EXPECT_EQ(console.screen.page(3)->pixels, std::vector<std::uint8_t>(640 * 480, 0))
         << "a page copied onto itself is only made";
@@ -533,7 +551,7 @@ TEST(TextScreenErrors, BadArgumentsChangeNothing) {
     auto odd_page_1 = [](std::function<void(ScreenPage&)> change) {
         return [change](console::TextScreen& screen) {
             console::copy_screen_page(0, 1);
-            change(*screen.pages[1]);
+            change(*screen.page(1));
         };
     };
     struct Case {
@@ -593,8 +611,8 @@ TEST(TextScreenErrors, CopyOntoMoreColoursIsAllowed) {
     console::Console console(system);
     game_screen();
     console::copy_screen_page(0, 1);
-    console.screen.pages[1]->colour_mask = 3;
-    console.screen.pages[1]->pixels.assign(640 * 480, 2);
+    console.screen.page(1)->colour_mask = 3;
+    console.screen.page(1)->pixels.assign(640 * 480, 2);
     console::copy_screen_page(1, 0);
     EXPECT_EQ(console.error.error_number, 0u);
     EXPECT_EQ(console.screen.page(0)->pixels, std::vector<std::uint8_t>(640 * 480, 2));
@@ -741,7 +759,7 @@ TEST(TextScreenThreads, ReaderUnderThePageLockSeesWholeLines) {
             int width = 0, height = 0;
             console::Palette palette{};
             {
-                std::lock_guard held(console.screen.page_lock);
+                console::MutexLock held(console.screen.page_lock);
                 const ScreenPage* page = console.screen.visible();
                 pixels = page->pixels;
                 width = page->width;

@@ -25,7 +25,6 @@ namespace {
 using testing_support::ScreenText;
 
 constexpr int screen_width = 640, screen_height = 480;
-constexpr int tick_row = 3;
 constexpr int events_first_row = 6, events_last_row = 15;
 constexpr int characters_first_row = 18, characters_last_row = 27;
 constexpr int prompt_row = 30;

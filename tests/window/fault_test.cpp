@@ -217,7 +217,9 @@ TEST_F(GameFaults, ErrorReportAnsweredYesGoesOn) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     // A key of its own after each answer: its code ends the probe's events.
     const std::pair<const char*, const char*> keys_after[] = {{"a", "97 -97"}, {"b", "98 -98"}};
-    for (const auto& [key, events] : keys_after) {
+    for (const auto& after : keys_after) {
+        const char* const key = after.first;
+        const char* const events = after.second;
         SCOPED_TRACE(key);
         const Window box = open_error_report();
         ASSERT_NE(box, 0u);
