@@ -234,7 +234,11 @@ TEST_F(FrameRingTest, FrameCarriesTheRowsThatChanged) {
         {"the last pixel", [&] { page().pixels.back() = 6; }, {479, 480}},
         {"a colour of the page", [&] { (*page().palette)[2] = 0xFF0A0B0Cu; }, {0, 480}},
         {"another page with the same pixels",
-         [&] { console.screen.pages[0] = std::make_unique<ScreenPage>(page()); },
+         [&] {
+             auto replacement = std::make_unique<ScreenPage>(page());
+             console::MutexLock hold(console.screen.page_lock);
+             console.screen.pages[0] = std::move(replacement);
+         },
          {}},
         {"a page of another size", [&] { show_new_page(640, 400); }, {0, 400}},
     };
