@@ -203,12 +203,18 @@ bool has_avx2() {
 }
 #endif
 
-// Writes the shadow's pixels as window colours. A pixel selects one of the
-// page's colours only, as the page masks every value it draws.
-void convert(const FrameShadow& shadow, std::size_t colour_count, std::uint32_t* out) {
-    const std::uint8_t* in = shadow.pixels.data();
+// Writes the shadow's pixels in `rows` as window colours into the same rows
+// of the frame. A pixel selects one of the page's colours only, as the page
+// masks every value it draws.
+void convert(const FrameShadow& shadow, std::size_t colour_count, int width, RowBand rows,
+             std::uint32_t* frame) {
+    if (rows.empty()) return;
+    const std::size_t first = static_cast<std::size_t>(rows.top) * static_cast<std::size_t>(width);
+    const std::size_t count =
+        static_cast<std::size_t>(rows.bottom - rows.top) * static_cast<std::size_t>(width);
+    const std::uint8_t* in = shadow.pixels.data() + first;
     const std::uint32_t* colours = shadow.palette.data();
-    const std::size_t count = shadow.pixels.size();
+    std::uint32_t* out = frame + first;
 #ifdef CONSOLE_FRAME_SHUFFLE
     if (colour_count == sixteen_colours && has_avx2()) {
         convert_sixteen_colours_avx2(in, colours, out, count);
@@ -292,7 +298,9 @@ bool FrameBuilder::build_from_visible_page() {
         shadow_.shadow_valid = false;
         return true;
     }
-    convert(shadow_, page->colour_count, slot.pixels.get());
+    // Rows outside the band are the window's already: a recycled buffer
+    // keeps an older frame there, which nobody reads.
+    convert(shadow_, page->colour_count, page->width, changed, slot.pixels.get());
     shadow_.shadow_valid = true;
     ring.newest.store(next, std::memory_order_release);
     if (ring.oldest == 0) ring.oldest = next;

@@ -23,14 +23,21 @@ struct RowBand {
 // The smallest band holding both.
 RowBand band_union(RowBand a, RowBand b);
 
+// A frame's buffer holds this frame only in the rows of `changed`: the
+// builder converts no others, and a reused buffer keeps an older frame's
+// pixels in the rest. The rest of this frame is the frame the window had
+// drawn last when this one was built, which the window's copy already holds.
+// A reader that never marks frames drawn (no window) gets whole frames: each
+// band then reaches back to the first frame, which is the whole height.
 struct FrameSlot {
     std::unique_ptr<std::uint32_t[]> pixels;  // BGRA words, top row first; none when free
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t byte_size = 0;
     // The rows that may differ from the last frame the window had drawn when
-    // this one was built: only these need to reach the window's copy. Frames
-    // the window skipped add theirs, as it shows only the newest.
+    // this one was built: only these need to reach the window's copy, and
+    // only these hold this frame. Frames the window skipped add theirs, as
+    // it shows only the newest.
     RowBand changed;
     std::atomic<bool> consumed{false};  // main thread: a newer frame exists
     std::atomic<bool> drawn{false};     // main thread: shown in the window

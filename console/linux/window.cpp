@@ -114,7 +114,8 @@ RowBand load_texture(const FrameSlot& slot) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    // A frame of another size stands elsewhere, on a new black ground.
+    // A frame of another size stands elsewhere, on a new black ground. It
+    // is whole: a band reaches back to the first frame of its size.
     if (slot.width != window_state.frame_width || slot.height != window_state.frame_height) {
         window_state.size_request_due = true;
         window_state.repaint_all = true;

@@ -278,17 +278,91 @@ TEST_F(FrameRingTest, RowsOfFramesTheWindowSkippedCarryOn) {
     EXPECT_EQ(slot(5).changed, (RowBand{50, 51}));
 }
 
+// Buffers come back from frames the window let go, holding their pixels: a
+// frame holds itself only in its band. This thread plays the window, taking
+// only the band of the newest frame (and letting some frames pile up
+// unseen); its copy must be the page after every frame it takes, and every
+// band row must be the page's now, not a recycled buffer's.
+TEST_F(FrameRingTest, AFrameHoldsThePageInItsBandAndTheWindowNeedsNoOtherRows) {
+    constexpr int width = 64, height = 48;
+    show_new_page(width, height);
+    const auto page_as_words = [&] {
+        std::vector<std::uint32_t> words(page().pixels.size());
+        for (std::size_t i = 0; i < words.size(); ++i)
+            words[i] = (*page().palette)[page().pixels[i] & 15];
+        return words;
+    };
+    const auto row_of = [&](std::span<const std::uint32_t> words, int row) {
+        return words.subspan(static_cast<std::size_t>(row) * width, width);
+    };
+    std::vector<std::uint32_t> copy(static_cast<std::size_t>(width) * height);
+    const auto window_draws = [&] {
+        console::mark_older_frames_consumed(console.frames);
+        const RowBand rows = slot(newest()).changed;
+        for (int row = rows.top; row < rows.bottom; ++row)
+            std::ranges::copy(row_of(frame(newest()), row),
+                              copy.begin() + std::ptrdiff_t{row} * width);
+        slot(newest()).drawn = true;
+    };
+
+    console.builder.build_frame();
+    window_draws();
+    std::mt19937 random(56);
+    std::uniform_int_distribution<int> row(0, height - 1), colour(0, 15);
+    int stale_rows = 0, seen = 0;
+    for (int step = 1; step <= 200; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        for (int i = 1 + step % 3; i > 0; --i)
+            page().pixels[static_cast<std::size_t>(row(random)) * width + 5] =
+                static_cast<std::uint8_t>(colour(random));
+        if (step % 50 == 0) (*page().palette)[static_cast<std::size_t>(colour(random))] ^= 0xFFu;
+        const int before = newest();
+        console.builder.build_frame();
+        if (newest() == before) continue;
+
+        const std::vector<std::uint32_t> expected = page_as_words();
+        const RowBand band = slot(newest()).changed;
+        for (int r = 0; r < height; ++r) {
+            const bool same = std::ranges::equal(row_of(frame(newest()), r), row_of(expected, r));
+            if (r >= band.top && r < band.bottom)
+                ASSERT_TRUE(same) << "row " << r << " of the band is not the page's";
+            else
+                stale_rows += !same;
+        }
+        if (step % 4 == 0) {
+            // The window is busy: this frame's rows are owed to a later one.
+            console::mark_older_frames_consumed(console.frames);
+            continue;
+        }
+        window_draws();
+        ++seen;
+        ASSERT_EQ(copy, expected) << "the window's copy after the frame of rows " << band.top
+                                  << " to " << band.bottom;
+    }
+    EXPECT_GT(seen, 100);
+    EXPECT_GT(stale_rows, 0) << "no buffer came back with an older frame outside its band";
+}
+
 // A builder changes rows and builds frames as fast as it can while this
 // thread plays the window: it keeps its own copy of the picture and takes
 // only the changed rows of the newest frame, as the window's texture does.
-// The copy must always be the whole frame, however many frames were skipped.
+// The copy must always be the page as the builder built that frame (which
+// the builder records beside each frame it publishes), however many frames
+// were skipped.
 TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
     constexpr int width = 64, height = 48;
     constexpr int frames_to_check = 2000;
+    constexpr int slots = console::FrameRing::slot_count;
     show_new_page(width, height);
+    // Per slot: the page as its frame should show it, and the number of that
+    // frame among all published (the builder cannot get 64 ahead of the
+    // window, so the window can count them from the slot numbers).
+    std::vector<std::vector<std::uint32_t>> built_pictures(slots + 1);
+    std::vector<std::atomic<int>> built_serials(slots + 1);
     std::jthread builder([&](const std::stop_token& stop) {
         std::mt19937 random(12);
         std::uniform_int_distribution<int> row(0, height - 1), colour(0, 15), rows(1, 3);
+        int published = 0;
         while (!stop.stop_requested()) {
             {
                 std::lock_guard held(console.screen.page_lock);
@@ -299,12 +373,21 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
                 if (colour(random) == 0)
                     (*page().palette)[static_cast<std::size_t>(colour(random))] ^= 0x00FFFFFFu;
             }
+            const int before = newest();
             console.builder.build_frame();
+            const int now = newest();
+            if (now == before) continue;
+            std::vector<std::uint32_t>& picture = built_pictures[static_cast<std::size_t>(now)];
+            picture.resize(page().pixels.size());
+            for (std::size_t i = 0; i < picture.size(); ++i)
+                picture[i] = (*page().palette)[page().pixels[i] & 15];
+            built_serials[static_cast<std::size_t>(now)].store(++published,
+                                                               std::memory_order_release);
         }
     });
 
     std::vector<std::uint32_t> copy(static_cast<std::size_t>(width) * height);
-    int checked = 0, skipped = 0, wrong = 0, last = 0;
+    int checked = 0, skipped = 0, wrong = 0, last = 0, serial = 0;
     std::mt19937 pace(34);
     while (checked < frames_to_check) {
         // As the window does: the frames before the newest are let go first,
@@ -312,14 +395,20 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
         console::mark_older_frames_consumed(console.frames);
         const int now = newest();
         if (now == 0 || slot(now).drawn) continue;
-        if (last != 0 && now != last % console::FrameRing::slot_count + 1) ++skipped;
+        if (last != 0 && now != last % slots + 1) ++skipped;
+        serial += last == 0 ? now : (now - last + slots) % slots;
         const RowBand rows = last == 0 ? RowBand{0, height} : slot(now).changed;
         std::span<const std::uint32_t> shown = frame(now);
         const std::ptrdiff_t first = std::ptrdiff_t{rows.top} * width;
         const std::ptrdiff_t end = std::ptrdiff_t{rows.bottom} * width;
         std::copy(shown.begin() + first, shown.begin() + end, copy.begin() + first);
         slot(now).drawn = true;
-        wrong += !std::equal(copy.begin(), copy.end(), shown.begin());
+        const auto index = static_cast<std::size_t>(now);
+        const auto recorded = [&] {
+            return built_serials[index].load(std::memory_order_acquire) == serial;
+        };
+        ASSERT_TRUE(wait_until(recorded)) << "frame " << serial << " was never recorded";
+        wrong += copy != built_pictures[index];
         last = now;
         ++checked;
         // Now and then the window is slow, so that frames pile up behind it.
