@@ -346,23 +346,19 @@ TEST_F(FrameRingTest, AFrameHoldsThePageInItsBandAndTheWindowNeedsNoOtherRows) {
 // A builder changes rows and builds frames as fast as it can while this
 // thread plays the window: it keeps its own copy of the picture and takes
 // only the changed rows of the newest frame, as the window's texture does.
-// The copy must always be the page as the builder built that frame (which
-// the builder records beside each frame it publishes), however many frames
-// were skipped.
+// The copy must always be the page that frame was built from, however many
+// frames were skipped.
 TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
     constexpr int width = 64, height = 48;
     constexpr int frames_to_check = 2000;
     constexpr int slots = console::FrameRing::slot_count;
     show_new_page(width, height);
-    // Per slot: the page as its frame should show it, and the number of that
-    // frame among all published (the builder cannot get 64 ahead of the
-    // window, so the window can count them from the slot numbers).
-    std::vector<std::vector<std::uint32_t>> built_pictures(slots + 1);
-    std::vector<std::atomic<int>> built_serials(slots + 1);
+    // Per slot, the page its next frame is built from, written before the
+    // builder publishes it and while the window has let go of the slot.
+    std::vector<std::vector<std::uint32_t>> built_from(slots + 1);
     std::jthread builder([&](const std::stop_token& stop) {
         std::mt19937 random(12);
         std::uniform_int_distribution<int> row(0, height - 1), colour(0, 15), rows(1, 3);
-        int published = 0;
         while (!stop.stop_requested()) {
             {
                 std::lock_guard held(console.screen.page_lock);
@@ -373,21 +369,18 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
                 if (colour(random) == 0)
                     (*page().palette)[static_cast<std::size_t>(colour(random))] ^= 0x00FFFFFFu;
             }
-            const int before = newest();
-            console.builder.build_frame();
-            const int now = newest();
-            if (now == before) continue;
-            std::vector<std::uint32_t>& picture = built_pictures[static_cast<std::size_t>(now)];
+            const int next = newest() % slots + 1;
+            if (slot(next).pixels && !slot(next).consumed) continue;  // the window may read it
+            std::vector<std::uint32_t>& picture = built_from[static_cast<std::size_t>(next)];
             picture.resize(page().pixels.size());
             for (std::size_t i = 0; i < picture.size(); ++i)
                 picture[i] = (*page().palette)[page().pixels[i] & 15];
-            built_serials[static_cast<std::size_t>(now)].store(++published,
-                                                               std::memory_order_release);
+            console.builder.build_frame();
         }
     });
 
     std::vector<std::uint32_t> copy(static_cast<std::size_t>(width) * height);
-    int checked = 0, skipped = 0, wrong = 0, last = 0, serial = 0;
+    int checked = 0, skipped = 0, wrong = 0, last = 0;
     std::mt19937 pace(34);
     while (checked < frames_to_check) {
         // As the window does: the frames before the newest are let go first,
@@ -396,19 +389,13 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
         const int now = newest();
         if (now == 0 || slot(now).drawn) continue;
         if (last != 0 && now != last % slots + 1) ++skipped;
-        serial += last == 0 ? now : (now - last + slots) % slots;
         const RowBand rows = last == 0 ? RowBand{0, height} : slot(now).changed;
         std::span<const std::uint32_t> shown = frame(now);
         const std::ptrdiff_t first = std::ptrdiff_t{rows.top} * width;
         const std::ptrdiff_t end = std::ptrdiff_t{rows.bottom} * width;
         std::copy(shown.begin() + first, shown.begin() + end, copy.begin() + first);
         slot(now).drawn = true;
-        const auto index = static_cast<std::size_t>(now);
-        const auto recorded = [&] {
-            return built_serials[index].load(std::memory_order_acquire) == serial;
-        };
-        ASSERT_TRUE(wait_until(recorded)) << "frame " << serial << " was never recorded";
-        wrong += copy != built_pictures[index];
+        wrong += copy != built_from[static_cast<std::size_t>(now)];
         last = now;
         ++checked;
         // Now and then the window is slow, so that frames pile up behind it.
