@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/error_report.h"
+#include "console/lifecycle.h"
 #include "console/system.h"
 
 namespace console {
@@ -12,15 +13,15 @@ namespace console {
 namespace {
 constexpr std::int64_t day_ms = 86'400'000;
 constexpr double longest_frame_period_ms = 60'000;
-// The limiter never sleeps longer than this between two statement checks, so
-// that a pause or a stop is seen during a slow frame rate.
-constexpr std::int64_t limiter_step_ms = 9;
 // A frame this late is still caught up; a later one restarts the schedule.
 constexpr double catch_up_ms = 16;
+// Nothing announces a new calendar second: start-up looks for it this often,
+// once, for at most a second.
+constexpr std::int64_t calendar_poll_ms = 1;
 }  // namespace
 
-Clock::Clock(System& system, PendingError& error)
-    : start_ms(system.monotonic_ms()), system_(system), error_(error) {}
+Clock::Clock(Lifecycle& life, System& system, PendingError& error)
+    : start_ms(system.monotonic_ms()), life_(life), system_(system), error_(error) {}
 
 // Counted on the monotonic wall clock: processor time would barely move while
 // the game waits for keys, and the night would never end.
@@ -32,7 +33,7 @@ void Clock::take_clock_base() {
     if (second != -1) {
         const std::time_t first = second;
         while (second == first) {
-            system_.sleep_ms(1);
+            system_.sleep_ms(calendar_poll_ms);
             second = system_.calendar_time();
         }
     }
@@ -65,17 +66,18 @@ void Clock::limit_rate(double passes_per_second) {
         return;
     }
     const double period_ms = 1000 / passes_per_second;
-    while (!wait_for_frame_time(period_ms)) {
-        system_.sleep_ms(limiter_step_ms);
-        error_.statement_check(0);
-    }
+    // One sleep to the frame's time. A pause or a stop wakes it at once (they
+    // wake the program thread), and the statement check then holds or parks.
+    while (!wait_for_frame_time(period_ms)) error_.statement_check(0);
 }
 
 // One look at the schedule: true when the frame may go now (the schedule
-// moved on, after a last short sleep if one was due), false when the wait
-// is longer than one step of the limiter.
+// moved on, after a sleep to its time if one was due), false when something
+// woke the sleep before that time.
 bool Clock::wait_for_frame_time(double period_ms) {
-    const auto now = static_cast<double>(elapsed_ms());
+    const std::uint64_t seen = life_.program_wakeup.count();
+    const std::int64_t now_ms = elapsed_ms();
+    const auto now = static_cast<double>(now_ms);
     if (last_frame_ms == 0 || last_frame_ms > now) {
         last_frame_ms = now;
         return true;
@@ -90,8 +92,7 @@ bool Clock::wait_for_frame_time(double period_ms) {
     // the next call, finding that time still ahead, would restart the
     // schedule and let a second frame through at once.
     const auto wait_ms = static_cast<std::int64_t>(std::ceil(period_ms - since_last_ms));
-    if (wait_ms > limiter_step_ms) return false;
-    system_.sleep_ms(wait_ms);
+    if (system_.wait(life_.program_wakeup, seen, start_ms + now_ms + wait_ms)) return false;
     last_frame_ms += period_ms;
     return true;
 }

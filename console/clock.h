@@ -4,6 +4,7 @@
 
 namespace console {
 
+struct Lifecycle;
 class PendingError;
 class System;
 
@@ -17,7 +18,7 @@ struct ClockBase {
 // after start-up.
 class Clock {
 public:
-    Clock(System& system, PendingError& error);
+    Clock(Lifecycle& life, System& system, PendingError& error);
 
     std::int64_t elapsed_ms() const;
     double seconds_since_midnight(double accuracy);
@@ -31,6 +32,7 @@ public:
 private:
     bool wait_for_frame_time(double period_ms);
 
+    Lifecycle& life_;
     System& system_;
     PendingError& error_;
 };

@@ -20,14 +20,14 @@ struct Console {
     Console& operator=(const Console&) = delete;
     ~Console();
 
-    FrameThreadParts frame_thread_parts() { return {life, system, builder, keys}; }
+    FrameThreadParts frame_thread_parts() { return {life, system, builder, frames}; }
 
     System& system;
     Lifecycle life;
     PendingError error{life, system};
     TextScreen screen{life, error, system};
     KeyQueue keys{life, error, system};
-    Clock clock{system, error};
+    Clock clock{life, system, error};
     FrameRing frames;
     FrameBuilder builder{screen, frames, life, system};
 };

@@ -30,19 +30,21 @@ void end_program(TextScreen& screen, KeyQueue& keys, Lifecycle& life, System& sy
     // Keys typed while the ending was printing must not skip the prompt. Only
     // those already queued go, and before the prompt shows: a key pressed
     // once the player can read it ends the program.
-    while (!keys.take_queued_key().empty()) system.yield();
+    while (!keys.take_queued_key().empty()) {
+    }
     prepare_prompt_row(screen);
     // In the one-row window this line break clears the row in the background colour.
     screen.write_text("", true);
     screen.write_text("Press any key to continue", false);
     // The dawn ending leaves presentation manual; the prompt must show anyway.
     life.display_mode = DisplayMode::automatic;
+    note_page_changed(life);
+    // poll_key sleeps until a key or the stop comes.
     for (;;) {
-        system.yield();
         if (life.exiting) park_program(life, system);
         if (!keys.poll_key().empty()) break;
     }
-    life.stop_requested = true;
+    request_stop(life);
     park_program(life, system);
 }
 

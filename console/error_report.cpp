@@ -11,8 +11,6 @@ namespace console {
 
 namespace {
 
-constexpr std::int64_t pause_poll_ms = 10;
-
 struct CriticalError {
     std::string_view message;
     std::string caption;
@@ -51,9 +49,12 @@ void PendingError::raise(std::int32_t number) {
 
 void PendingError::statement_check(std::uint32_t statement) {
     life_.attention = false;
-    while (life_.paused || life_.exiting) {
+    // The key that ends a pause and the stop both wake the program thread.
+    for (;;) {
+        const std::uint64_t seen = life_.program_wakeup.count();
         if (life_.exiting) park_program(life_, system_);
-        system_.sleep_ms(pause_poll_ms);
+        if (!life_.paused) break;
+        system_.wait(life_.program_wakeup, seen, no_deadline);
     }
     if (error_number == 0) return;
     statement_number = statement;
@@ -70,13 +71,13 @@ void PendingError::report() {
     DialogAnswer answer = system_.show_dialog(request, life_.exiting);
     if (answer == DialogAnswer::no) {
         life_.stopped_by_error = true;
-        life_.stop_requested = true;
+        request_stop(life_);
         park_program(life_, system_);
     }
     if (answer == DialogAnswer::abandoned) park_program(life_, system_);
     if (answer == DialogAnswer::ctrl_break) {
         // As anywhere else, Ctrl+Break ends the program in order.
-        life_.stop_requested = true;
+        request_stop(life_);
         park_program(life_, system_);
     }
     // Any other answer, a box that could not be shown included, goes on with

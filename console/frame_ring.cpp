@@ -252,6 +252,7 @@ void FrameBuilder::answer_mode_change() {
     if (!screen_.mode_change_state.compare_exchange_strong(expected, ModeChange::builder_paused))
         return;
     shadow_.shadow_valid = false;
+    life_.program_wakeup.notify();
     system_.yield();
 }
 
@@ -313,7 +314,8 @@ void FrameBuilder::build_frame() {
     if (screen_.mode_change_state == ModeChange::idle && !build_from_visible_page()) return;
     answer_mode_change();
     DisplayMode expected = DisplayMode::switching;
-    life_.display_mode.compare_exchange_strong(expected, DisplayMode::manual);
+    if (life_.display_mode.compare_exchange_strong(expected, DisplayMode::manual))
+        life_.program_wakeup.notify();
 }
 
 RowBand band_union(RowBand a, RowBand b) {
@@ -336,12 +338,20 @@ void FrameBuilder::present_screen() {
         return;
     }
     life_.display_mode = DisplayMode::switching;
-    while (life_.display_mode != DisplayMode::manual) {
+    life_.frame_wakeup.notify();
+    // The frame thread builds the frame with which it hands over, and says so.
+    for (;;) {
+        const std::uint64_t seen = life_.program_wakeup.count();
+        if (life_.display_mode == DisplayMode::manual) return;
         if (life_.exiting) park_program(life_, system_);
-        system_.sleep_ms(1);
+        system_.wait(life_.program_wakeup, seen, no_deadline);
     }
 }
 
-void FrameBuilder::auto_present() { life_.display_mode = DisplayMode::automatic; }
+void FrameBuilder::auto_present() {
+    life_.display_mode = DisplayMode::automatic;
+    // The page may have changed since the last frame this thread built.
+    note_page_changed(life_);
+}
 
 }  // namespace console

@@ -3,22 +3,23 @@
 namespace console {
 
 class FrameBuilder;
-class KeyQueue;
+struct FrameRing;
 struct Lifecycle;
 class System;
 
-// What the frame thread works with: the flags it watches, the builder it
-// runs, the keys it wakes at a stop.
+// What the frame thread works with: the flags it watches and sleeps on, the
+// builder it runs and the ring it fills.
 struct FrameThreadParts {
     Lifecycle& life;
     System& system;
     FrameBuilder& builder;
-    KeyQueue& keys;
+    FrameRing& frames;
 };
 
-// The frame thread's loop: a pass every 16 ms, a frame built on every second
-// pass while presentation is automatic, and the stop sequence once a stop or
-// close is requested. Never returns.
+// The frame thread's loop. It sleeps until something wakes it: a changed
+// page or a hand-over of presentation (a frame then, at most 30 a second,
+// while presentation is automatic), or a stop or close request (the stop
+// sequence). Nothing changes, nothing runs. Never returns.
 [[noreturn]] void run_frame_thread(FrameThreadParts parts);
 
 // Sets exiting, waits for the program thread to park, ends the process.

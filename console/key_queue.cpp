@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -15,10 +14,10 @@ namespace console {
 
 namespace {
 
-// The longest yield of poll_key. A key or a stop ends it at once; this only
-// bounds the wait for a flag that nobody signals.
-constexpr std::chrono::milliseconds longest_key_wait{50};
-constexpr std::int64_t key_wait_poll_ms = 9;
+// The longest yield of poll_key. A key or a stop ends it at once; the bound
+// keeps poll_key a yield that returns, as its callers' loops expect, rather
+// than a wait for a key.
+constexpr std::int64_t longest_key_wait_ms = 50;
 
 constexpr int character_line_feed = 10;  // Ctrl+Enter
 constexpr int character_delete = 127;    // the Delete key's character
@@ -101,7 +100,7 @@ bool KeyQueue::press(std::int32_t code, bool pauses) {
     bool resumed = false;
     held_keys.insert(code);
     if (code == key::ctrl_break) {
-        life_.stop_requested = true;
+        request_stop(life_);
     } else if (pauses) {
         life_.paused = true;
         life_.attention = true;
@@ -134,7 +133,8 @@ void KeyQueue::key_pressed(std::int32_t code) {
             (code == key::num_lock && any_held(*this, key::ctrl_left, key::ctrl_right));
         resumed = press(code, pauses);
     }
-    key_arrived.notify_all();
+    // The program thread's waits: a key, a pause to hold in, or its end.
+    life_.program_wakeup.notify();
     // The window kept its picture through the pause; now it shows the newest
     // frame, even if no new one comes.
     if (resumed) system_.frame_published();
@@ -196,7 +196,7 @@ void KeyQueue::sync_lock_keys(const LockToggles& toggles, bool num_lock_with_ctr
         else
             held_keys.erase(key::scroll_lock);
     }
-    if (pressed) key_arrived.notify_all();
+    if (pressed) life_.program_wakeup.notify();
     // A lock key that ends a pause shows the newest frame, as any key does.
     if (was_paused && !life_.paused) system_.frame_published();
 }
@@ -213,7 +213,6 @@ void KeyQueue::record_held_modifiers() {
 
 std::string KeyQueue::poll_key() {
     if (error_.pending()) return {};
-    MutexLock guard(lock);
     // The yield: the game's key waits poll in a tight loop, so sleep until a
     // key arrives or the program is stopping instead of spinning. A pause
     // does not end it: the wait holds the thread as well as the pause would,
@@ -222,13 +221,18 @@ std::string KeyQueue::poll_key() {
     // A caller that is draining keys is not waiting for anything and must
     // not pay it, least of all at the end, when a key pressed during the wait
     // would be thrown away with the old ones.
-    if (polls_without_wait > 0) {
-        --polls_without_wait;
-    } else {
-        key_arrived.wait_for(lock, longest_key_wait, [&]() REQUIRES(lock) {
-            return characters_waiting(*this) || life_.stop_requested || life_.exiting;
-        });
+    const std::uint64_t seen = life_.program_wakeup.count();
+    bool wait = false;
+    {
+        MutexLock guard(lock);
+        if (polls_without_wait > 0)
+            --polls_without_wait;
+        else
+            wait = !characters_waiting(*this) && !life_.stop_requested && !life_.exiting;
     }
+    if (wait)
+        system_.wait(life_.program_wakeup, seen, system_.monotonic_ms() + longest_key_wait_ms);
+    MutexLock guard(lock);
     return take_key_text(*this);
 }
 
@@ -249,21 +253,17 @@ std::int32_t KeyQueue::next_key_event() {
     return code;
 }
 
-void KeyQueue::wake_key_waiters() {
-    // Taken and let go so that a poll between its look at the flags and its
-    // sleep cannot miss the signal.
-    { MutexLock guard(lock); }
-    key_arrived.notify_all();
-}
-
 void KeyQueue::wait_for_key() {
     if (error_.pending()) return;
     wake = false;
+    // Every press and the stop wake the program thread; nothing else can end
+    // this wait, so it sleeps without a deadline.
     for (;;) {
+        const std::uint64_t seen = life_.program_wakeup.count();
         error_.statement_check(0);
         if (wake) return;
         if (life_.exiting) return;
-        system_.sleep_ms(key_wait_poll_ms);
+        system_.wait(life_.program_wakeup, seen, no_deadline);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -45,7 +44,8 @@ struct LockToggles {
 // Written by the main thread (key callbacks) and the key watcher (Pause,
 // Ctrl+Break, the lock keys, focus loss); read by the program thread. Every field is guarded by
 // `lock`, except the wake flag, which is atomic. A press may pause or stop the program through the
-// lifecycle's flags; the keyboard's own state comes from the system.
+// lifecycle's flags, and wakes the program thread's waits; the keyboard's own state comes from the
+// system.
 class KeyQueue {
 public:
     KeyQueue(Lifecycle& life, PendingError& error, System& system)
@@ -72,9 +72,6 @@ public:
     // pressed while another window had it, so HeldKeys learns of them here
     // (Ctrl already down makes the next H a Ctrl+H). No event is queued.
     void record_held_modifiers();
-    // Ends a poll_key's yield at once: the program is stopping.
-    void wake_key_waiters();
-
     // Read by the program thread.
     std::string poll_key();
     // poll_key without its yield: a key already queued, or nothing at once.
@@ -98,9 +95,6 @@ public:
     int character_tail GUARDED_BY(lock) = 0;
     std::set<std::int32_t> held_keys GUARDED_BY(lock);  // HeldKeys
     std::atomic<bool> wake{false};
-    // Signalled by key_pressed and wake_key_waiters, so that poll_key's yield
-    // ends at once.
-    std::condition_variable_any key_arrived;
     // Polls that skip poll_key's wait, counted down by poll_key. A caller
     // that has just been given a key, or has asked for a key event, is
     // draining: the poll after a key skips it, and so do the two after

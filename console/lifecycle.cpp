@@ -6,8 +6,29 @@
 
 namespace console {
 
+void request_stop(Lifecycle& life) {
+    life.stop_requested = true;
+    life.frame_wakeup.notify();
+}
+
+void request_close(Lifecycle& life) {
+    life.close_requested = true;
+    life.frame_wakeup.notify();
+}
+
+void note_page_changed(Lifecycle& life) {
+    // In manual presentation the program thread builds each frame itself.
+    // Only the program thread moves presentation out of manual, and this is
+    // the program thread, so the look cannot go stale.
+    if (life.display_mode.load() == DisplayMode::manual) return;
+    // One wake-up until the frame thread takes the change: a page printed in
+    // a burst of calls wakes it once, not once a call.
+    if (!life.page_changed.exchange(true)) life.frame_wakeup.notify();
+}
+
 void park_program(Lifecycle& life, System& system) {
     life.program_parked = true;
+    life.frame_wakeup.notify();
     system.park_thread();
     std::abort();  // the compiler cannot see through the virtual call
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "console/wakeup.h"
+
 namespace console {
 
 // Who builds frames: the frame thread on its own (automatic), the program
@@ -31,9 +33,31 @@ struct Lifecycle {
     // Set at start-up just before the frame thread starts; from then on a
     // screen-mode change must hand-shake with the frame builder.
     std::atomic<bool> frame_building_enabled{false};
+    // Set by the program thread when the page changed while presentation is
+    // automatic (or a hand-over wants a frame); cleared by the frame thread
+    // just before it builds.
+    std::atomic<bool> page_changed{false};
+
+    // The frame thread sleeps on this. Notified by a changed page (once
+    // until the frame thread takes page_changed), a hand-over of
+    // presentation, a screen-mode change's request, a stop or close request
+    // and the program thread parking.
+    Wakeup frame_wakeup;
+    // The program thread sleeps on this. Notified by every key press (the
+    // end of a pause among them), the builder's answers (presentation taken
+    // over, the pages let go) and the stop sequence.
+    Wakeup program_wakeup;
 };
 
 class System;
+
+// Set the flag and wake the frame thread, which runs the stop sequence.
+void request_stop(Lifecycle& life);
+void request_close(Lifecycle& life);
+
+// The program thread's page changed: the frame thread builds a frame of it,
+// unless the program thread presents its frames itself.
+void note_page_changed(Lifecycle& life);
 
 // Program thread only: stops the thread for good at a safe point. Never returns.
 [[noreturn]] void park_program(Lifecycle& life, System& system);

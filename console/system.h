@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
+
+#include "console/wakeup.h"
 
 namespace console {
 
@@ -40,8 +43,15 @@ public:
     // Local time of day of a calendar second, in seconds since midnight.
     virtual std::optional<std::int32_t> local_seconds_of_day(std::time_t when) = 0;
 
+    // A fixed pause that nothing ends early (the bell, start-up's look for a
+    // new calendar second). Everything that waits for an event uses wait().
     virtual void sleep_ms(std::int64_t ms) = 0;
     virtual void yield() = 0;
+    // The one way the console waits for something: sleeps until the
+    // wake-up's count differs from `seen` (read before the caller looked at
+    // what it waits for) or the monotonic clock reaches `deadline_ms`
+    // (no_deadline: only a notify ends it). True when the count moved.
+    virtual bool wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) = 0;
 
     // Shows a modal box and blocks the calling thread until it is answered, or
     // until `abandon` becomes set (the program is stopping): then `abandoned`.
@@ -60,6 +70,8 @@ public:
     [[noreturn]] virtual void park_thread() = 0;
     [[noreturn]] virtual void exit_process(int status) = 0;
 };
+
+inline constexpr std::int64_t no_deadline = std::numeric_limits<std::int64_t>::max();
 
 // Exit statuses. Linux keeps only 8 bits of a status, and a run that failed
 // must never look like success.

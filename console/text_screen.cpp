@@ -179,18 +179,26 @@ const Palette default_palette = [] {
 void TextScreen::pause_frame_builder() {
     auto expected = ModeChange::idle;
     mode_change_state.compare_exchange_strong(expected, ModeChange::requested);
-    while (mode_change_state.load() != ModeChange::builder_paused) {
+    // The builder answers on its next pass, which this wakes.
+    life_.page_changed = true;
+    life_.frame_wakeup.notify();
+    for (;;) {
+        const std::uint64_t seen = life_.program_wakeup.count();
+        if (mode_change_state.load() == ModeChange::builder_paused) return;
         if (life_.exiting.load()) park_program(life_, system_);
-        system_.yield();
+        system_.wait(life_.program_wakeup, seen, no_deadline);
     }
 }
 
 void TextScreen::replace_pages(std::unique_ptr<ScreenPage> page0) {
-    MutexLock held(page_lock);
-    pages.clear();
-    pages.push_back(std::move(page0));
-    active_page = 0;
-    visible_page = 0;
+    {
+        MutexLock held(page_lock);
+        pages.clear();
+        pages.push_back(std::move(page0));
+        active_page = 0;
+        visible_page = 0;
+    }
+    note_page_changed(life_);
 }
 
 void TextScreen::make_startup_screen() { replace_pages(page_for_mode(text_mode)); }
@@ -206,7 +214,12 @@ void TextScreen::set_screen_mode(std::int32_t mode) {
         life_.display_mode.load() != DisplayMode::manual && life_.frame_building_enabled.load();
     if (hand_shake) pause_frame_builder();
     replace_pages(page_for_mode(mode));
-    if (hand_shake) mode_change_state = ModeChange::idle;
+    if (!hand_shake) return;
+    mode_change_state = ModeChange::idle;
+    // The builder stood aside while the pages were replaced; now it may
+    // take them.
+    life_.page_changed = true;
+    life_.frame_wakeup.notify();
 }
 
 void TextScreen::set_colors(std::uint32_t foreground, std::uint32_t background) {
@@ -225,27 +238,36 @@ void TextScreen::clear_screen() {
     if (error_.pending()) return;
     ScreenPage* page = active();
     if (!page) return;
-    MutexLock held(page_lock);
-    clear_page(*page);
+    {
+        MutexLock held(page_lock);
+        clear_page(*page);
+    }
+    note_page_changed(life_);
 }
 
 void TextScreen::print_text(std::string_view text, bool line_break) {
     if (error_.pending()) return;
     ScreenPage* page = active();
     if (!page) return;
-    MutexLock held(page_lock);
-    if (!page->line_break_pending && page->column != 1 &&
-        page->column - 1 + text.size() > static_cast<std::size_t>(page->columns()))
-        advance_line(*page);
-    write_bytes(*page, text, line_break);
+    {
+        MutexLock held(page_lock);
+        if (!page->line_break_pending && page->column != 1 &&
+            page->column - 1 + text.size() > static_cast<std::size_t>(page->columns()))
+            advance_line(*page);
+        write_bytes(*page, text, line_break);
+    }
+    note_page_changed(life_);
 }
 
 void TextScreen::write_text(std::string_view text, bool line_break) {
     if (error_.pending()) return;
     ScreenPage* page = active();
     if (!page) return;
-    MutexLock held(page_lock);
-    write_bytes(*page, text, line_break);
+    {
+        MutexLock held(page_lock);
+        write_bytes(*page, text, line_break);
+    }
+    note_page_changed(life_);
 }
 
 void TextScreen::locate(std::int32_t row, std::int32_t column) {
@@ -286,6 +308,7 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
         return;
     }
     bool fits = false;
+    bool shown = false;
     {
         MutexLock held(page_lock);
         for (std::int32_t number : {source, destination}) {
@@ -303,8 +326,10 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
             std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
             to.cells = from.cells;
         }
+        shown = destination == visible_page;
     }
     if (!fits) error_.raise(error_illegal_function_call);
+    if (fits && shown) note_page_changed(life_);
 }
 
 // Carries out a control character; false when the code is drawn as a glyph.

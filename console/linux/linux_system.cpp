@@ -115,6 +115,18 @@ void LinuxSystem::sleep_ms(std::int64_t ms) {
 
 void LinuxSystem::yield() { std::this_thread::yield(); }
 
+bool LinuxSystem::wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) {
+    std::unique_lock guard(wakeup.lock);
+    const auto moved = [&] { return wakeup.count() != seen; };
+    if (deadline_ms == no_deadline) {
+        wakeup.moved.wait(guard, moved);
+        return true;
+    }
+    // The deadline is a reading of monotonic_ms, which is this clock's.
+    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadline_ms)};
+    return wakeup.moved.wait_until(guard, deadline, moved);
+}
+
 DialogAnswer LinuxSystem::show_dialog(const DialogRequest& request,
                                       const std::atomic<bool>& abandon) {
     return show_error_dialog(request, abandon);
@@ -129,7 +141,9 @@ void LinuxSystem::set_frame_window(unsigned long window) {
 }
 
 void LinuxSystem::park_thread() {
-    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    // Nothing wakes it: the process's exit ends the thread.
+    Wakeup never;
+    for (;;) wait(never, never.count(), no_deadline);
 }
 
 void LinuxSystem::exit_process(int status) {

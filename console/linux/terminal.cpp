@@ -231,7 +231,7 @@ private:
                     hang_up();
                     break;
                 case SIGTERM:
-                    console_.life.close_requested = true;
+                    request_close(console_.life);
                     break;
                 case SIGTSTP:
                     suspend();
@@ -250,7 +250,7 @@ private:
     // The terminal is gone: the game ends as when its window is closed.
     void hang_up() {
         hung_up_ = true;
-        console_.life.close_requested = true;
+        request_close(console_.life);
     }
 
     void read_keys() {

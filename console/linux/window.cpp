@@ -334,7 +334,7 @@ void toggle_full_screen() {
 // the frame thread's stop sequence ends the process.
 void on_close() {
     window_state.system->set_frame_window(0);
-    window_state.console->life.close_requested = true;
+    request_close(window_state.console->life);
 }
 
 KeyQueue& keys() { return window_state.console->keys; }
@@ -653,8 +653,9 @@ void run_console(int argc, char** argv, void (*program)()) {
 
     // The window is gone (freeglut has shut itself down, so no glut call may
     // follow); the stop sequence ends the process.
-    console->life.close_requested = true;
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    request_close(console->life);
+    system->park_thread();
+    std::abort();  // the compiler cannot see through the virtual call
 }
 
 }  // namespace console

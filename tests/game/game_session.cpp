@@ -206,6 +206,7 @@ bool GameSession::stop() {
     if (!program_finished_) {
         console_.life.exiting = true;
         console_.life.attention = true;
+        console_.life.program_wakeup.notify();
     }
     return wait_until([this] { return program_finished_.load(); });
 }

@@ -1,6 +1,7 @@
 #include "tests/support/fake_system.h"
 
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 
@@ -30,6 +31,32 @@ void FakeSystem::sleep_ms(std::int64_t ms) {
 
 void FakeSystem::yield() { std::this_thread::yield(); }
 
+bool FakeSystem::wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) {
+    ++waits_;
+    std::function<void()> action;
+    {
+        std::lock_guard guard(lock_);
+        action = std::exchange(next_wait_action_, nullptr);
+    }
+    if (action) action();
+    std::unique_lock guard(wakeup.lock);
+    if (wakeup.count() != seen) return true;
+    if (deadline_ms != console::no_deadline) {
+        const std::int64_t now = now_ms_.load();
+        if (deadline_ms > now) {
+            now_ms_ += deadline_ms - now;
+            slept_ms_ += deadline_ms - now;
+        }
+        guard.unlock();
+        std::this_thread::yield();
+        return false;
+    }
+    ++asleep_;
+    wakeup.moved.wait(guard, [&] { return wakeup.count() != seen; });
+    --asleep_;
+    return true;
+}
+
 console::DialogAnswer FakeSystem::show_dialog(const console::DialogRequest& request,
                                               const std::atomic<bool>&) {
     std::lock_guard guard(lock_);
@@ -50,6 +77,11 @@ console::KeyboardState FakeSystem::keyboard_state() {
 void FakeSystem::set_keyboard_state(const console::KeyboardState& state) {
     std::lock_guard guard(lock_);
     keyboard_ = state;
+}
+
+void FakeSystem::on_next_wait(std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    next_wait_action_ = std::move(action);
 }
 
 void FakeSystem::script_answers(std::initializer_list<console::DialogAnswer> answers) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     std::optional<std::int32_t> local_seconds_of_day(std::time_t when) override;
     void sleep_ms(std::int64_t ms) override;
     void yield() override;
+    // Returns at once when the count has moved. Otherwise a wait with a
+    // deadline is one that nothing woke: the clock moves on to the deadline,
+    // counted as slept. A wait without one sleeps until the test (or another
+    // thread) notifies the wake-up.
+    bool wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) override;
     console::DialogAnswer show_dialog(const console::DialogRequest& request,
                                       const std::atomic<bool>& abandon) override;
     console::KeyboardState keyboard_state() override;
@@ -43,17 +49,27 @@ public:
     void script_answers(std::initializer_list<console::DialogAnswer> answers);
     std::vector<console::DialogRequest> dialogs_shown();
     std::int64_t total_slept_ms() const { return slept_ms_.load(); }
+    // Runs `action` once, on the waiting thread, as the next wait begins and
+    // before it looks at the count: what the action notifies happened during
+    // that wait.
+    void on_next_wait(std::function<void()> action);
+    // Waits begun so far, and those asleep now (without a deadline).
+    long waits() const { return waits_.load(); }
+    int threads_asleep() const { return asleep_.load(); }
     int frames_published() const { return frames_published_.load(); }
 
 private:
     std::atomic<std::int64_t> now_ms_{5'000'000};
     std::atomic<std::int64_t> slept_ms_{0};
     std::atomic<int> frames_published_{0};
+    std::atomic<long> waits_{0};
+    std::atomic<int> asleep_{0};
     std::atomic<std::int64_t> day_origin_ms_{5'000'000 - 12 * 3'600'000};  // noon at start
     std::atomic<bool> calendar_available_{true};
     std::mutex lock_;
     console::KeyboardState keyboard_;
     std::deque<console::DialogAnswer> answers_;
+    std::function<void()> next_wait_action_;
     std::vector<console::DialogRequest> dialogs_;
 };
 

@@ -13,19 +13,6 @@ namespace {
 
 constexpr std::int64_t day_ms = 86'400'000;
 
-// The fake system, also remembering its longest single sleep: the clock's
-// waits must look at statement_check at least every 9 ms.
-class SleepRecordingSystem : public testing_support::FakeSystem {
-public:
-    void sleep_ms(std::int64_t ms) override {
-        std::int64_t longest = longest_sleep_ms.load();
-        while (ms > longest && !longest_sleep_ms.compare_exchange_weak(longest, ms)) {
-        }
-        FakeSystem::sleep_ms(ms);
-    }
-    std::atomic<std::int64_t> longest_sleep_ms{0};
-};
-
 class ClockTest : public ::testing::Test {
 protected:
     // Takes the clock base with the local time of day at `seconds` plus
@@ -39,7 +26,7 @@ protected:
     // Lets a pending error go as the answer Yes does.
     void answer_yes() { console::statement_check(1); }
 
-    SleepRecordingSystem system;
+    testing_support::FakeSystem system;
     console::Console console{system};
 };
 
@@ -129,7 +116,7 @@ TEST_F(ClockTest, AccuracyOfZeroOrLessIsError5) {
 TEST_F(ClockTest, LimitRateRunsThirtyPassesASecond) {
     system.advance_ms(1000);
     console::limit_rate(30);  // the first frame is let through at once
-    // A loop that does nothing else: only the limiter's sleeps move the clock.
+    // A loop that does nothing else: only the limiter's waits move the clock.
     std::vector<std::int64_t> frame_ms{console.clock.elapsed_ms()};
     for (int pass = 0; pass < 300; ++pass) {
         console::limit_rate(30);
@@ -143,7 +130,7 @@ TEST_F(ClockTest, LimitRateRunsThirtyPassesASecond) {
     const std::int64_t ten_seconds_ms = frame_ms.back() - frame_ms.front();
     EXPECT_GE(ten_seconds_ms, 10'000);
     EXPECT_LE(ten_seconds_ms, 10'001);
-    EXPECT_LE(system.longest_sleep_ms, 9);
+    EXPECT_EQ(system.waits(), 300) << "one wait, and one wake-up, a pass";
 }
 
 TEST_F(ClockTest, LimitRateCatchesUpALateFrameAndRestartsAfterAPause) {
@@ -183,15 +170,32 @@ TEST_F(ClockTest, LimitRateOutOfRangeIsError5) {
     EXPECT_EQ(console.error.error_number, 0u);
 }
 
-TEST_F(ClockTest, SlowRateWaitsInShortStepsAndGivesWayToAStop) {
+// The limiter sleeps once to the frame's time, and whatever wakes the
+// program thread meanwhile is looked at there: a key only shortens the sleep,
+// a stop parks the program at once, whatever is left of the wait.
+TEST_F(ClockTest, SlowRateSleepsOnceAndGivesWayToAStopAtOnce) {
     system.advance_ms(1000);
     console::limit_rate(1);
     console::limit_rate(1);
     EXPECT_EQ(system.total_slept_ms(), 1000);
-    EXPECT_LE(system.longest_sleep_ms, 9);
+    EXPECT_EQ(system.waits(), 1);
 
-    console.life.exiting = true;
+    system.on_next_wait([&] {
+        system.advance_ms(300);
+        console.keys.key_pressed('k');
+    });
+    console::limit_rate(1);
+    EXPECT_EQ(system.total_slept_ms(), 1700) << "the key woke it; it slept the rest";
+    EXPECT_EQ(console.clock.elapsed_ms(), 3000);
+
+    // As the stop sequence does.
+    system.on_next_wait([&] {
+        console.life.exiting = true;
+        console.life.attention = true;
+        console.life.program_wakeup.notify();
+    });
     EXPECT_THROW(console::limit_rate(1), testing_support::ProgramParked);
+    EXPECT_EQ(system.total_slept_ms(), 1700);
 }
 
 }  // namespace

@@ -17,22 +17,11 @@ namespace {
 using console::DisplayMode;
 using testing_support::wait_until;
 
-// Counts yields, so that a test can tell that the prompt's wait has gone
-// round many times without taking a key.
-class CountingSystem : public testing_support::FakeSystem {
-public:
-    void yield() override {
-        ++yields;
-        FakeSystem::yield();
-    }
-    std::atomic<long> yields{0};
-};
-
 // The test plays the main thread (keys) and the frame thread (exiting);
 // end_program runs on its own program thread.
 class EndProgramTest : public ::testing::Test {
 protected:
-    CountingSystem system;
+    testing_support::FakeSystem system;
     console::Console console{system};
     std::atomic<bool> parked{false};
     std::thread program;
@@ -57,8 +46,8 @@ protected:
     bool prompt_waits() {
         if (!wait_until([&] { return console.life.display_mode == DisplayMode::automatic; }))
             return false;
-        const long start = system.yields;
-        return wait_until([&] { return parked || system.yields >= start + 50; }) && !parked;
+        const long start = system.waits();
+        return wait_until([&] { return parked || system.waits() >= start + 50; }) && !parked;
     }
 
     testing_support::ScreenText screen() {
@@ -131,6 +120,7 @@ TEST_F(EndProgramTest, StoppingWhileThePromptWaitsParksWithoutAKey) {
     ASSERT_TRUE(prompt_waits());
 
     console.life.exiting = true;
+    console.life.program_wakeup.notify();
     ASSERT_TRUE(wait_until([&] { return parked.load(); }));
     EXPECT_TRUE(console.life.program_parked);
     EXPECT_FALSE(console.life.stop_requested);

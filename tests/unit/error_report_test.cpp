@@ -198,12 +198,14 @@ TEST(ErrorReport, APauseHoldsTheProgramThreadAndTheReportUntilItEnds) {
         returned = true;
     });
 
-    bool held = wait_until([&] { return bench.system.total_slept_ms() >= 100; });
+    bool held = wait_until([&] { return bench.system.threads_asleep() == 1; });
     EXPECT_TRUE(held) << "statement_check never waited";
     EXPECT_FALSE(returned);
     EXPECT_TRUE(bench.system.dialogs_shown().empty()) << "reported during the pause";
 
+    // As the key that ends a pause does.
     bench.console.life.paused = false;
+    bench.console.life.program_wakeup.notify();
     EXPECT_TRUE(wait_until([&] { return returned.load(); }));
     program.join();
     auto shown = bench.system.dialogs_shown();
@@ -224,8 +226,10 @@ TEST(ErrorReport, AStopDuringAPauseParksWithoutReporting) {
         }
     });
 
-    EXPECT_TRUE(wait_until([&] { return bench.system.total_slept_ms() >= 100; }));
+    EXPECT_TRUE(wait_until([&] { return bench.system.threads_asleep() == 1; }));
+    // As the stop sequence does.
     bench.console.life.exiting = true;
+    bench.console.life.program_wakeup.notify();
     EXPECT_TRUE(wait_until([&] { return parked.load(); }));
     program.join();
     EXPECT_TRUE(bench.console.life.program_parked);

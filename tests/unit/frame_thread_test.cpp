@@ -18,9 +18,10 @@ namespace {
 using console::DisplayMode;
 using testing_support::wait_until;
 
-// The frame thread on a real thread against the fake system, whose sleeps
-// only move the fake clock: passes follow each other as fast as the machine
-// allows. The test plays the program thread and the main thread.
+// The frame thread on a real thread against the fake system: a wait with a
+// deadline moves the fake clock to it at once, a wait without one sleeps
+// until something wakes it. The test plays the program thread and the main
+// thread.
 class FrameThreadTest : public ::testing::Test {
 protected:
     testing_support::FakeSystem system;
@@ -32,8 +33,8 @@ protected:
     ~FrameThreadTest() override {
         if (!frame_thread.joinable()) return;
         // However the test went, the thread ends through its stop sequence.
-        console.life.close_requested = true;
         console.life.program_parked = true;
+        console::request_close(console.life);
         frame_thread.join();
     }
 
@@ -64,11 +65,12 @@ protected:
         return testing_support::read_bgra_screen(words, slot.width, slot.height).line(row);
     }
 
-    // Waits until the frame thread has been through at least `passes` more
-    // passes of 16 ms. Only the frame thread sleeps meanwhile.
-    bool frame_thread_passes(int passes) {
-        const std::int64_t start = system.total_slept_ms();
-        return wait_until([&] { return system.total_slept_ms() >= start + 16 * passes; });
+    // Waits until the frame thread, woken once more, has gone back to sleep
+    // with nothing to do: asleep without a deadline.
+    bool frame_thread_idle() {
+        const long start = system.waits();
+        console.life.frame_wakeup.notify();
+        return wait_until([&] { return system.waits() > start && system.threads_asleep() == 1; });
     }
 
     // Plays the program thread reaching its safe point once the stop began.
@@ -96,10 +98,10 @@ TEST_F(FrameThreadTest, PresentScreenTakesOverFromTheFrameThreadAndAutoPresentGi
     ASSERT_NE(newest(), before);
     EXPECT_EQ(newest_frame_line(2), "TWO");
 
-    // In manual mode the frame thread leaves the page alone.
+    // In manual mode the frame thread leaves the page alone, even woken.
     console::print_text("THREE", true);
     const int manual_frame = newest();
-    ASSERT_TRUE(frame_thread_passes(6));
+    ASSERT_TRUE(frame_thread_idle());
     EXPECT_EQ(newest(), manual_frame);
 
     console::auto_present();
@@ -118,7 +120,7 @@ TEST_F(FrameThreadTest, PresentScreenParksWhenTheProgramIsStopping) {
 // A program thread that repaints the whole page in one colour after another
 // under the page lock, and a main thread that takes each newest frame: every
 // frame must show one colour (one moment of the page), and frames come at
-// most on every second pass.
+// most every 34 ms (30 a second).
 TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
     show_screen("");
     std::jthread program([this](std::stop_token stop) {
@@ -134,6 +136,7 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
                 std::this_thread::yield();
                 std::fill(middle, pixels.end(), colour);
             }
+            console::note_page_changed(console.life);
             colour = static_cast<std::uint8_t>(colour % 15 + 1);
             std::this_thread::yield();
         }
@@ -143,7 +146,7 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
     int frames = 0;
     int torn_frames = 0;
     int seen = 0;
-    while (system.total_slept_ms() < 16 * 100) {
+    while (system.total_slept_ms() < 34 * 50) {
         console::mark_older_frames_consumed(console.frames);
         const int now = newest();
         if (now == seen) {
@@ -162,7 +165,41 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
 
     EXPECT_EQ(torn_frames, 0);
     EXPECT_GE(frames, 1);
-    EXPECT_LE(frames, system.total_slept_ms() / 32 + 1);
+    EXPECT_LE(frames, system.total_slept_ms() / 34 + 1);
+}
+
+// Nothing changes, nothing runs: after the frame of a page the thread sleeps
+// without a deadline, and the next change wakes it for one frame.
+TEST_F(FrameThreadTest, SleepsUntilThePageChanges) {
+    show_screen("ONE");
+    start_frame_thread();
+    ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));
+    const int first = newest();
+    const std::int64_t slept = system.total_slept_ms();
+    ASSERT_TRUE(frame_thread_idle());
+    EXPECT_EQ(newest(), first) << "a wake-up without a change built a frame";
+
+    console::print_text("TWO", true);  // wakes it
+    ASSERT_TRUE(wait_until([&] { return newest() != first && system.threads_asleep() == 1; }));
+    EXPECT_EQ(newest_frame_line(2), "TWO");
+    // The first frame came at once, the second no sooner than 34 ms after it.
+    EXPECT_EQ(system.total_slept_ms(), slept + 34);
+}
+
+// A screen-mode change wakes the frame thread, which steps aside for it and
+// then shows the new mode's page.
+TEST_F(FrameThreadTest, AnswersAScreenModeChangeAndShowsTheNewPage) {
+    console.screen.make_startup_screen();
+    console.life.frame_building_enabled = true;
+    start_frame_thread();
+    ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));
+    ASSERT_EQ(console.frames.slots[newest()].height, 400);
+    console::set_screen_mode(12);
+    console::print_text("NEW MODE", true);
+    ASSERT_TRUE(wait_until([&] {
+        return console.frames.slots[newest()].height == 480 && system.threads_asleep() == 1;
+    }));
+    EXPECT_EQ(newest_frame_line(1), "NEW MODE");
 }
 
 // A stop request and the window's close both end in the stop sequence: it
@@ -174,9 +211,11 @@ class StopSequenceTest
 TEST_P(StopSequenceTest, WaitsForTheProgramThreadThenExitsOrderly) {
     start_frame_thread();
     console.life.*GetParam() = true;
+    console.life.frame_wakeup.notify();
     ASSERT_TRUE(wait_until([&] { return console.life.exiting && console.life.attention; }));
 
-    ASSERT_TRUE(frame_thread_passes(10));
+    // Asleep until the program thread parks.
+    ASSERT_TRUE(wait_until([&] { return system.threads_asleep() == 1; }));
     EXPECT_FALSE(ended) << "the process ended under the program thread";
 
     park_program_thread();
@@ -189,7 +228,7 @@ TEST_P(StopSequenceTest, WaitsForTheProgramThreadThenExitsOrderly) {
 TEST_F(FrameThreadTest, AStopAtAnErrorReportExitsWithTheFailureStatus) {
     start_frame_thread();
     console.life.stopped_by_error = true;
-    console.life.stop_requested = true;
+    console::request_stop(console.life);
     park_program_thread();
     ASSERT_TRUE(wait_until([&] { return ended.load(); }));
     EXPECT_EQ(exit_status, console::exit_failed);

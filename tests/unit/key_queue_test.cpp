@@ -17,7 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;  // only for the deadlines of waits on real threads
 namespace key = console::key;
 
 // poll_key's texts carry NUL bytes, so they are spelled with explicit lengths.
@@ -307,16 +307,33 @@ TEST_F(KeyQueueTest, WaitForKeyWaitsForANewPressAndTakesNothing) {
     tap('a');  // already waiting before the call
     {
         WaitingThread waiting(console.keys);
-        // The fake clock moves only through the wait's own sleeps.
-        const auto give_up = Clock::now() + 10s;
-        while (system.total_slept_ms() < 200 && Clock::now() < give_up) std::this_thread::yield();
-        ASSERT_GE(system.total_slept_ms(), 200);
+        // Asleep until something wakes it, with no deadline: no polling.
+        ASSERT_TRUE(testing_support::wait_until([&] { return system.threads_asleep() == 1; }));
         EXPECT_FALSE(waiting.ended());
+        console.keys.key_released('a');             // a release is no press
         console.keys.key_pressed(key::shift_left);  // any press counts, a modifier too
         EXPECT_TRUE(waiting.ends_within(10s));
     }
-    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{'a', -'a', key::shift_left}));
+    EXPECT_EQ(system.total_slept_ms(), 0);
+    EXPECT_EQ(take_events(), (std::vector<std::int32_t>{'a', -'a', -'a', key::shift_left}));
     EXPECT_EQ(take_characters(), (std::vector<std::string>{"a"}));
+}
+
+// The pause key holds wait_for_key at its statement check; the key that
+// ends the pause is used up, and the next press ends the wait.
+TEST_F(KeyQueueTest, WaitForKeyHoldsThroughAPause) {
+    WaitingThread waiting(console.keys);
+    ASSERT_TRUE(testing_support::wait_until([&] { return system.threads_asleep() == 1; }));
+    const long waits_before = system.waits();
+    console.keys.key_pressed(key::pause);
+    ASSERT_TRUE(testing_support::wait_until(
+        [&] { return system.waits() > waits_before && system.threads_asleep() == 1; }));
+    EXPECT_FALSE(waiting.ended());
+    console.keys.key_pressed('x');  // ends the pause, used up
+    EXPECT_FALSE(console.life.paused);
+    console.keys.key_pressed('y');
+    EXPECT_TRUE(waiting.ends_within(10s));
+    EXPECT_EQ(system.total_slept_ms(), 0);
 }
 
 TEST_F(KeyQueueTest, PendingErrorMakesTheKeyReadersReturnAtOnce) {
@@ -380,51 +397,47 @@ TEST_F(KeyQueueTest, ProducerThreadAndReaderLoseNothing) {
     }
 }
 
-// poll_key's yield sleeps until a key comes. A key from another thread must
-// end it at once: a poll that slept its full wait each time would put the
-// typical delay near that wait.
-TEST_F(KeyQueueTest, PollKeyWakesWhenAKeyArrives) {
-    constexpr int keys = 200;
-    std::vector<Clock::time_point> pressed_at(keys);
-    std::atomic<int> taken{0};
-    std::thread producer([&] {
-        for (int i = 0; i < keys; ++i) {
-            for (int now = taken; now < i; now = taken) taken.wait(now);
-            pressed_at[static_cast<std::size_t>(i)] = Clock::now();
-            console.keys.key_pressed('k');
-        }
+// poll_key's yield sleeps until a key comes, or the program stops, and no
+// longer than its bound otherwise. What happens during the wait ends it at
+// once: the fake clock then stands where the wait began.
+TEST_F(KeyQueueTest, PollKeyWaitEndsAtOnceForAKeyOrAStop) {
+    EXPECT_EQ(console::poll_key(), "");
+    EXPECT_EQ(system.total_slept_ms(), 50) << "an idle poll waits its whole bound";
+
+    system.on_next_wait([&] { tap('k'); });
+    EXPECT_EQ(console::poll_key(), "k");
+    EXPECT_EQ(system.total_slept_ms(), 50) << "the key ended the wait";
+
+    system.on_next_wait([&] { console.keys.key_released('k'); });
+    EXPECT_EQ(console::poll_key(), "") << "a release is no key";
+
+    // As the stop sequence does.
+    system.on_next_wait([&] {
+        console.life.exiting = true;
+        console.life.program_wakeup.notify();
     });
-    std::vector<Clock::duration> delays;
-    const auto give_up = Clock::now() + 30s;
-    while (static_cast<int>(delays.size()) < keys && Clock::now() < give_up) {
-        if (console::poll_key().empty()) continue;
-        delays.push_back(Clock::now() - pressed_at[delays.size()]);
-        taken = static_cast<int>(delays.size());
-        taken.notify_one();
-    }
-    producer.join();
-    ASSERT_EQ(delays.size(), static_cast<std::size_t>(keys));
-    std::nth_element(delays.begin(), delays.begin() + keys / 2, delays.end());
-    EXPECT_LT(delays[keys / 2], 500us);
+    const std::int64_t slept = system.total_slept_ms();
+    EXPECT_EQ(console::poll_key(), "");
+    EXPECT_EQ(system.total_slept_ms(), slept) << "the stop ended the wait";
+    EXPECT_EQ(console::poll_key(), "");
+    EXPECT_EQ(system.total_slept_ms(), slept) << "once stopping, poll_key no longer waits";
 }
 
 // Pages poll while release events pile up unread: the yield must still wait.
 TEST_F(KeyQueueTest, IdlePollKeyWaitsEvenWithKeyEventsQueued) {
     for (std::int32_t code = 1; code <= 8191; ++code) console.keys.key_released(code);
     constexpr int polls = 20;
-    const auto start = Clock::now();
     for (int i = 0; i < polls; ++i) EXPECT_EQ(console::poll_key(), "");
-    EXPECT_GE(Clock::now() - start, polls * 1ms);
+    EXPECT_EQ(system.total_slept_ms(), polls * 50);
 }
 
 // The command entry's drain takes one event and polls (once or twice) per
-// pass; it must not pay the poll's wait per event.
-TEST_F(KeyQueueTest, DrainingAFullEventRingIsQuick) {
+// pass; it must not pay the poll's wait per event, nor at all.
+TEST_F(KeyQueueTest, DrainingAFullEventRingNeverWaits) {
     for (const int polls_per_pass : {1, 2}) {
         SCOPED_TRACE(polls_per_pass);
         for (int i = 0; i < 4096; ++i) tap('a' + i % 26);
         int events = 0;
-        const auto start = Clock::now();
         for (;;) {
             const std::int32_t code = console::next_key_event();
             events += code != 0;
@@ -432,7 +445,7 @@ TEST_F(KeyQueueTest, DrainingAFullEventRingIsQuick) {
             for (int p = 0; p < polls_per_pass; ++p) empty = console::poll_key().empty();
             if (code == 0 && (polls_per_pass == 2 ? empty : console::poll_key().empty())) break;
         }
-        EXPECT_LT(Clock::now() - start, 1s);
+        EXPECT_EQ(system.total_slept_ms(), 0);
         EXPECT_EQ(events, 8191);
     }
 }
@@ -442,9 +455,7 @@ TEST_F(KeyQueueTest, DrainingAFullEventRingIsQuick) {
 // polls after next_key_event found the ring empty (the command entry's last
 // pass). A key pressed during such a wait would be thrown away.
 TEST_F(KeyQueueTest, DrainsEndWithoutWaiting) {
-    constexpr int drains = 10;
-    const auto start = Clock::now();
-    for (int i = 0; i < drains; ++i) {
+    for (int i = 0; i < 10; ++i) {
         tap('a');
         EXPECT_EQ(console::poll_key(), "a");
         EXPECT_EQ(console::poll_key(), "");
@@ -453,36 +464,7 @@ TEST_F(KeyQueueTest, DrainsEndWithoutWaiting) {
         EXPECT_EQ(console::poll_key(), "");
         EXPECT_EQ(console::poll_key(), "");
     }
-    // A look that waited would take tens of milliseconds.
-    EXPECT_LT(Clock::now() - start, drains * 20ms);
-}
-
-// The stop sequence wakes a thread asleep in poll_key, which then parks at
-// once rather than after the poll's longest wait.
-TEST_F(KeyQueueTest, StopEndsAPollKeyWaitAtOnce) {
-    constexpr int stops = 10;
-    std::vector<Clock::duration> delays;
-    for (int i = 0; i < stops; ++i) {
-        console.life.exiting = false;
-        std::atomic<bool> polling{false};
-        Clock::time_point returned;
-        std::thread waiter([&] {
-            polling = true;
-            EXPECT_EQ(console::poll_key(), "");
-            returned = Clock::now();
-        });
-        while (!polling) std::this_thread::yield();
-        // Time for the poll to fall asleep; one that has not yet looked at the
-        // flags sees the stop at once, which is right too.
-        std::this_thread::sleep_for(5ms);
-        const auto stopped = Clock::now();
-        console.life.exiting = true;
-        console.keys.wake_key_waiters();
-        waiter.join();
-        delays.push_back(returned - stopped);
-    }
-    std::nth_element(delays.begin(), delays.begin() + stops / 2, delays.end());
-    EXPECT_LT(delays[stops / 2], 10ms);
+    EXPECT_EQ(system.total_slept_ms(), 0);
 }
 
 TEST_F(KeyQueueTest, SyncLockKeysFollowsTheLockToggles) {

@@ -661,6 +661,7 @@ TEST(TextScreenModeChange, WaitsForTheFrameBuilderWithoutHoldingThePages) {
             console.screen.page_lock.unlock();
         }
         state = console::ModeChange::builder_paused;
+        console.life.program_wakeup.notify();
     });
     console::set_screen_mode(console::graphics_mode);
     builder.join();
@@ -700,7 +701,10 @@ TEST(TextScreenModeChange, NoHandShakeWhenNobodyBuildsFrames) {
                         return changed.load() || state.load() == console::ModeChange::requested;
                     }) &&
                     !changed.load();
-            if (asked) state = console::ModeChange::builder_paused;
+            if (asked) {
+                state = console::ModeChange::builder_paused;
+                console.life.program_wakeup.notify();
+            }
         });
         console::set_screen_mode(console::graphics_mode);
         changed = true;
