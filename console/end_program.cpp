@@ -37,8 +37,7 @@ void end_program(TextScreen& screen, KeyQueue& keys, Lifecycle& life, System& sy
     screen.write_text("", true);
     screen.write_text("Press any key to continue", false);
     // The dawn ending leaves presentation manual; the prompt must show anyway.
-    life.display_mode = DisplayMode::automatic;
-    note_page_changed(life);
+    present_automatically(life);
     // poll_key sleeps until a key or the stop comes.
     for (;;) {
         if (life.exiting) park_program(life, system);

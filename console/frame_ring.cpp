@@ -348,10 +348,6 @@ void FrameBuilder::present_screen() {
     }
 }
 
-void FrameBuilder::auto_present() {
-    life_.display_mode = DisplayMode::automatic;
-    // The page may have changed since the last frame this thread built.
-    note_page_changed(life_);
-}
+void FrameBuilder::auto_present() { present_automatically(life_); }
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #include "console/frame_thread.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,6 +15,10 @@ namespace {
 // At most 30 frames a second, the command entry's rate: 1000 / 30 ms,
 // rounded up so that the rate stays under it.
 constexpr std::int64_t shortest_frame_gap_ms = 34;
+// A page changes in bursts of calls (a pass of a loop, a screen printed line
+// by line): the frame waits this long after the first change it shows, so
+// that it shows the burst done rather than its first call.
+constexpr std::int64_t page_settle_ms = 4;
 
 // The builder skips a frame while the ring has no free slot; the frame is
 // then still owed once the window has taken some.
@@ -29,23 +34,28 @@ void run_frame_thread(FrameThreadParts parts) {
     System& system = parts.system;
     bool owed = true;  // the first frame
     std::int64_t next_frame_ms = 0;
+    std::int64_t settled_ms = -1;  // when the change seen settles; -1: none seen
     for (;;) {
         const std::uint64_t seen = life.frame_wakeup.count();
         if (life.close_requested || life.stop_requested) run_stop_sequence(parts);
         std::int64_t deadline_ms = no_deadline;
         // Only the program thread moves presentation out of manual, so once
-        // this sees it not manual the builder is this thread's.
-        if (life.display_mode != DisplayMode::manual &&
-            (owed || life.page_changed || life.display_mode == DisplayMode::switching)) {
+        // this sees it not manual the builder is this thread's. A hand-over
+        // keeps the program thread waiting, so it has no burst to settle.
+        const bool switching = life.display_mode == DisplayMode::switching;
+        if (life.display_mode != DisplayMode::manual && (owed || life.page_changed || switching)) {
             const std::int64_t now_ms = system.monotonic_ms();
-            if (now_ms >= next_frame_ms) {
+            if (settled_ms < 0) settled_ms = owed || switching ? now_ms : now_ms + page_settle_ms;
+            const std::int64_t due_ms = std::max(next_frame_ms, switching ? now_ms : settled_ms);
+            if (now_ms >= due_ms) {
                 life.page_changed = false;
+                settled_ms = -1;
                 parts.builder.build_frame();
                 next_frame_ms = now_ms + shortest_frame_gap_ms;
                 owed = ring_full(parts.frames);
                 continue;  // the page may have changed while it was copied
             }
-            deadline_ms = next_frame_ms;
+            deadline_ms = due_ms;
         }
         // (The lock keys are not polled here: the key watcher reports their
         // changes in order with the key events.)

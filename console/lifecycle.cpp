@@ -26,6 +26,14 @@ void note_page_changed(Lifecycle& life) {
     if (!life.page_changed.exchange(true)) life.frame_wakeup.notify();
 }
 
+void present_automatically(Lifecycle& life) {
+    life.display_mode = DisplayMode::automatic;
+    // Whatever page_changed says: a change noted just before the hand-over
+    // to manual may have left it set with no frame to come of it.
+    life.page_changed = true;
+    life.frame_wakeup.notify();
+}
+
 void park_program(Lifecycle& life, System& system) {
     life.program_parked = true;
     life.frame_wakeup.notify();

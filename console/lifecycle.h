@@ -58,6 +58,9 @@ void request_close(Lifecycle& life);
 // The program thread's page changed: the frame thread builds a frame of it,
 // unless the program thread presents its frames itself.
 void note_page_changed(Lifecycle& life);
+// Program thread: hands presentation back to the frame thread, which builds
+// a frame of the page as it stands now.
+void present_automatically(Lifecycle& life);
 
 // Program thread only: stops the thread for good at a safe point. Never returns.
 [[noreturn]] void park_program(Lifecycle& life, System& system);

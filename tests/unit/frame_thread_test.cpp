@@ -186,6 +186,22 @@ TEST_F(FrameThreadTest, SleepsUntilThePageChanges) {
     EXPECT_EQ(system.total_slept_ms(), slept + 34);
 }
 
+// A change noted just before the program thread took presentation over can
+// leave page_changed set with nothing built of it; handing presentation back
+// must still wake the frame thread for the page as it stands.
+TEST_F(FrameThreadTest, HandingBackShowsThePageWhateverWasNotedBefore) {
+    show_screen("ONE");
+    start_frame_thread();
+    ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));
+    const int first = newest();
+    console.life.display_mode = DisplayMode::manual;
+    console.life.page_changed = true;
+    console::print_text("TWO", true);
+    console::auto_present();
+    ASSERT_TRUE(wait_until([&] { return newest() != first; }));
+    EXPECT_EQ(newest_frame_line(2), "TWO");
+}
+
 // A screen-mode change wakes the frame thread, which steps aside for it and
 // then shows the new mode's page.
 TEST_F(FrameThreadTest, AnswersAScreenModeChangeAndShowsTheNewPage) {
