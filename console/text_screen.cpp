@@ -92,6 +92,7 @@ void draw_glyph(ScreenPage& page, std::uint8_t code) {
         for (int x = 0; x < cell_width; ++x) out[x] = glyph[y] & (0x80 >> x) ? fg : bg;
     }
     page.cell(page.row, page.column) = Cell{code, fg, bg};
+    page.note_rows_written(page.row, page.row);
 }
 
 void advance_line(ScreenPage& page) {
@@ -108,12 +109,14 @@ void advance_line(ScreenPage& page) {
     std::copy(cell_row(page, page.window_top + 1), cell_row(page, page.window_bottom + 1),
               cell_row(page, page.window_top));
     std::fill_n(cell_row(page, page.window_bottom), columns, blank_cell(page));
+    page.note_rows_written(page.window_top, page.window_bottom);
     page.row = page.window_bottom;
 }
 
 void clear_page(ScreenPage& page) {
     std::fill(page.pixels.begin(), page.pixels.end(), masked(page, page.background));
     std::fill(page.cells.begin(), page.cells.end(), blank_cell(page));
+    page.note_rows_written(1, page.rows());
     page.row = page.window_top;
     page.column = 1;
     // A line break held from the last text belongs to the old screen: keeping
@@ -158,6 +161,35 @@ void cursor_left(ScreenPage& page) {
         page.column = static_cast<std::int16_t>(page.columns());
         --page.row;
     }
+}
+
+// Makes `to` a copy of `from`, of the same size. The command entry restores
+// the screen from its snapshot every frame, while only its own row and the
+// clock's differ from it: when `to` was last made a copy of `from` and
+// `from` has not changed since, only the rows `to` wrote since are copied.
+void copy_page_contents(const ScreenPage& from, ScreenPage& to) {
+    int first = 1;
+    int last = from.rows();
+    if (to.copy_of == &from && to.copy_of_version == from.version) {
+        first = to.written_first_row;
+        last = to.written_last_row;
+    }
+    if (first <= last) {
+        const std::size_t row_pixels = std::size_t{from.width} * cell_height;
+        const auto columns = static_cast<std::size_t>(from.columns());
+        const auto begin = static_cast<std::size_t>(first - 1);
+        const auto count = static_cast<std::size_t>(last - first + 1);
+        std::memcpy(to.pixels.data() + begin * row_pixels, from.pixels.data() + begin * row_pixels,
+                    count * row_pixels);
+        std::copy_n(from.cells.begin() + static_cast<std::ptrdiff_t>(begin * columns),
+                    count * columns,
+                    to.cells.begin() + static_cast<std::ptrdiff_t>(begin * columns));
+    }
+    ++to.version;
+    to.copy_of = &from;
+    to.copy_of_version = from.version;
+    to.written_first_row = 1;
+    to.written_last_row = 0;
 }
 
 }  // namespace
@@ -322,10 +354,7 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
         ScreenPage& to = *page(destination);
         fits = from.bytes_per_pixel == to.bytes_per_pixel && from.height == to.height &&
                from.width == to.width && to.colour_mask >= from.colour_mask;
-        if (fits) {
-            std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
-            to.cells = from.cells;
-        }
+        if (fits) copy_page_contents(from, to);
         shown = destination == visible_page;
     }
     if (!fits) error_.raise(error_illegal_function_call);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,21 @@ struct ScreenPage {
     std::vector<std::uint8_t> pixels;  // width x height palette indices, top row first
     std::vector<Cell> cells;           // columns x rows, top row first; moved with the pixels
     std::shared_ptr<Palette> palette;  // page 0's table, shared by the other pages
+
+    // So that a page copy moves only what differs. Every write moves
+    // `version`; a page made a copy of another keeps which one, that page's
+    // version then, and the cell rows it has written itself since.
+    std::uint64_t version = 0;
+    const ScreenPage* copy_of = nullptr;
+    std::uint64_t copy_of_version = 0;
+    int written_first_row = 1;
+    int written_last_row = 0;  // none written while first > last
+
+    void note_rows_written(int first, int last) {
+        ++version;
+        written_first_row = std::min(written_first_row, first);
+        written_last_row = std::max(written_last_row, last);
+    }
 
     int rows() const { return height / cell_height; }
     int columns() const { return width / cell_width; }

@@ -1,5 +1,6 @@
 #include "tests/support/fake_system.h"
 
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -8,6 +9,7 @@ namespace testing_support {
 namespace {
 // Calendar seconds are counted from an arbitrary epoch that falls on a local midnight.
 constexpr std::time_t calendar_epoch = 1'800'000'000;
+constexpr std::chrono::milliseconds real_grace{1};
 }  // namespace
 
 std::time_t FakeSystem::calendar_time() {
@@ -40,19 +42,22 @@ bool FakeSystem::wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t 
     }
     if (action) action();
     std::unique_lock guard(wakeup.lock);
-    if (wakeup.count() != seen) return true;
+    const auto moved = [&] { return wakeup.count() != seen; };
+    if (moved()) return true;
     if (deadline_ms != console::no_deadline) {
+        // A moment of real time in which another thread may wake it, as it
+        // would during a real wait. It paces the loops of waits too: the
+        // fake clock runs fast, but not as fast as a processor can spin.
+        if (wakeup.moved.wait_for(guard, real_grace, moved)) return true;
         const std::int64_t now = now_ms_.load();
         if (deadline_ms > now) {
             now_ms_ += deadline_ms - now;
             slept_ms_ += deadline_ms - now;
         }
-        guard.unlock();
-        std::this_thread::yield();
         return false;
     }
     ++asleep_;
-    wakeup.moved.wait(guard, [&] { return wakeup.count() != seen; });
+    wakeup.moved.wait(guard, moved);
     --asleep_;
     return true;
 }

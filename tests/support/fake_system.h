@@ -28,9 +28,10 @@ public:
     void sleep_ms(std::int64_t ms) override;
     void yield() override;
     // Returns at once when the count has moved. Otherwise a wait with a
-    // deadline is one that nothing woke: the clock moves on to the deadline,
-    // counted as slept. A wait without one sleeps until the test (or another
-    // thread) notifies the wake-up.
+    // deadline gives other threads a millisecond of real time to move it;
+    // then nothing woke it, and the clock moves on to the deadline, counted
+    // as slept. A wait without one sleeps until the test (or another thread)
+    // notifies the wake-up.
     bool wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) override;
     console::DialogAnswer show_dialog(const console::DialogRequest& request,
                                       const std::atomic<bool>& abandon) override;

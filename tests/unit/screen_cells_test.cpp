@@ -181,4 +181,45 @@ TEST_F(ScreenCellsTest, RandomOutputKeepsEveryCellTrue) {
     }
 }
 
+// A copy moves only the rows that differ when it can (a restore from an
+// unchanged snapshot); whatever was written on either page in between, and
+// on which page, the copy must equal its source in every pixel and cell.
+TEST_F(ScreenCellsTest, EveryCopyEqualsItsSourceWhateverWasWrittenBetween) {
+    std::mt19937 random(2026);
+    int copies = 0;
+    for (int step = 0; step < 600; ++step) {
+        auto& screen = console.screen;
+        switch (random() % 7) {
+            case 0:
+                screen.active_page = static_cast<int>(random() % 3);
+                break;
+            case 1:
+                screen.locate(static_cast<std::int32_t>(1 + random() % 30),
+                              static_cast<std::int32_t>(1 + random() % 80));
+                break;
+            case 2:
+                if (random() % 4 == 0) screen.clear_screen();
+                break;
+            case 3:
+            case 4: {
+                const auto from = static_cast<std::int32_t>(random() % 3);
+                const auto to = random() % 2 == 0 ? 0 : static_cast<std::int32_t>(random() % 3);
+                screen.copy_screen_page(from, to);
+                ++copies;
+                ASSERT_EQ(page(to).pixels, page(from).pixels) << "step " << step;
+                ASSERT_EQ(page(to).cells, page(from).cells) << "step " << step;
+                break;
+            }
+            default: {
+                screen.set_colors(random() % 16, random() % 16);
+                std::string text(random() % 100, ' ');
+                for (char& c : text) c = static_cast<char>(' ' + random() % 95);
+                screen.print_text(text, random() % 3 == 0);
+            }
+        }
+        ASSERT_EQ(console.error.error_number, 0u) << "step " << step;
+    }
+    EXPECT_GT(copies, 100);
+}
+
 }  // namespace
