@@ -371,19 +371,22 @@ void print_rows(const Figures& f) {
         const double value = median(runs);
         bench::print_row("process CPU, " + what,
                          fixed(value, 2) + " % (runs: " + runs_text(runs, 2) + ")",
-                         "≤ " + fixed(budget, 0) + " %", value <= budget);
+                         "≤ " + fixed(budget, budget < 1 ? 1 : 0) + " %", value <= budget);
     };
-    cpu_row("introduction waiting for a key, 10 s", f.cpu_introduction, 2);
-    cpu_row("help page waiting for a key, 10 s", f.cpu_page_key_wait, 2);
-    cpu_row("help page polling for the key that leaves it, 10 s", f.cpu_page_polling, 2);
-    cpu_row("end prompt, 10 s", f.cpu_end_prompt, 2);
-    cpu_row("prompt with the clock running, nobody typing, 10 s", f.cpu_prompt, 10);
-    // Twice the size is four times the pixels to draw at the prompt; the
-    // waits draw nothing and keep their budget.
-    cpu_row("introduction, --scale 2 (1280×960), 10 s", f.scaled_introduction, 2);
-    cpu_row("prompt with the clock running, --scale 2, 10 s", f.scaled_prompt, 40);
-    cpu_row("introduction, full screen under i3 (1280×1024), 10 s", f.full_screen_introduction, 2);
-    cpu_row("prompt with the clock running, full screen under i3, 10 s", f.full_screen_prompt, 40);
+    // A wait sleeps until something happens: nothing measurable.
+    constexpr double wait_budget = 0.3;
+    cpu_row("introduction waiting for a key, 10 s", f.cpu_introduction, wait_budget);
+    cpu_row("help page waiting for a key, 10 s", f.cpu_page_key_wait, wait_budget);
+    cpu_row("help page polling for the key that leaves it, 10 s", f.cpu_page_polling, wait_budget);
+    cpu_row("end prompt, 10 s", f.cpu_end_prompt, wait_budget);
+    cpu_row("prompt with the clock running, nobody typing, 10 s", f.cpu_prompt, 2);
+    // Twice the size is four times the pixels to draw where the clock
+    // changes; the waits draw nothing and keep their budget.
+    cpu_row("introduction, --scale 2 (1280×960), 10 s", f.scaled_introduction, wait_budget);
+    cpu_row("prompt with the clock running, --scale 2, 10 s", f.scaled_prompt, 3);
+    cpu_row("introduction, full screen under i3 (1280×1024), 10 s", f.full_screen_introduction,
+            wait_budget);
+    cpu_row("prompt with the clock running, full screen under i3, 10 s", f.full_screen_prompt, 3);
 
     const double echo_median = median(f.echo_ms);
     const double echo_95 = bench::percentile(f.echo_ms, 0.95);
