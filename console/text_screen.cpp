@@ -168,28 +168,21 @@ void cursor_left(ScreenPage& page) {
 // clock's differ from it: when `to` was last made a copy of `from` and
 // `from` has not changed since, only the rows `to` wrote since are copied.
 void copy_page_contents(const ScreenPage& from, ScreenPage& to) {
-    int first = 1;
-    int last = from.rows();
-    if (to.copy_of == &from && to.copy_of_version == from.version) {
-        first = to.written_first_row;
-        last = to.written_last_row;
-    }
-    if (first <= last) {
-        const std::size_t row_pixels = std::size_t{from.width} * cell_height;
-        const auto columns = static_cast<std::size_t>(from.columns());
-        const auto begin = static_cast<std::size_t>(first - 1);
-        const auto count = static_cast<std::size_t>(last - first + 1);
-        std::memcpy(to.pixels.data() + begin * row_pixels, from.pixels.data() + begin * row_pixels,
-                    count * row_pixels);
-        std::copy_n(from.cells.begin() + static_cast<std::ptrdiff_t>(begin * columns),
-                    count * columns,
-                    to.cells.begin() + static_cast<std::ptrdiff_t>(begin * columns));
+    const bool only_written = to.copy_of == &from && to.copy_of_version == from.version;
+    const std::size_t row_pixels = std::size_t{from.width} * cell_height;
+    const auto columns = static_cast<std::size_t>(from.columns());
+    for (int row = 1; row <= from.rows(); ++row) {
+        if (only_written && (to.written_rows >> (row - 1) & 1) == 0) continue;
+        const auto index = static_cast<std::size_t>(row - 1);
+        std::memcpy(to.pixels.data() + index * row_pixels, from.pixels.data() + index * row_pixels,
+                    row_pixels);
+        std::copy_n(from.cells.begin() + static_cast<std::ptrdiff_t>(index * columns), columns,
+                    to.cells.begin() + static_cast<std::ptrdiff_t>(index * columns));
     }
     ++to.version;
     to.copy_of = &from;
     to.copy_of_version = from.version;
-    to.written_first_row = 1;
-    to.written_last_row = 0;
+    to.written_rows = 0;
 }
 
 }  // namespace

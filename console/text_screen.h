@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -52,17 +51,16 @@ struct ScreenPage {
 
     // So that a page copy moves only what differs. Every write moves
     // `version`; a page made a copy of another keeps which one, that page's
-    // version then, and the cell rows it has written itself since.
+    // version then, and the cell rows it has written itself since (bit r-1
+    // for row r; a page has at most 30 rows).
     std::uint64_t version = 0;
     const ScreenPage* copy_of = nullptr;
     std::uint64_t copy_of_version = 0;
-    int written_first_row = 1;
-    int written_last_row = 0;  // none written while first > last
+    std::uint64_t written_rows = 0;
 
     void note_rows_written(int first, int last) {
         ++version;
-        written_first_row = std::min(written_first_row, first);
-        written_last_row = std::max(written_last_row, last);
+        for (int r = first; r <= last; ++r) written_rows |= std::uint64_t{1} << (r - 1);
     }
 
     int rows() const { return height / cell_height; }
