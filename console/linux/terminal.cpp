@@ -36,12 +36,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int needed_columns = 80;
 constexpr int needed_rows = 30;
-// Updates follow the game's frames, which come at most 30 a second (the
-// window's frame rate). The terminal's own floor between two updates, for its
-// own redraws (the error box, a resize), is a frame less a leeway: a frame
-// that arrives a trifle early on the game's schedule then goes out at once
-// instead of costing this thread a second wake-up to wait out the difference.
-constexpr auto update_gap = std::chrono::microseconds(33'334) - std::chrono::milliseconds(4);
+// At most 30 updates a second, the window's frame rate, on a schedule as the
+// game's frame limiter keeps: each update moves it on by exactly one interval,
+// so an update may go out a little before its time (the leeway) without the
+// rate ever passing 30 a second. The game's frames come on a schedule of 30 a
+// second of their own, and one that arrived a trifle early would otherwise
+// cost this thread a second wake-up to wait out the difference. An update
+// later than the catch-up restarts the schedule.
+constexpr auto update_interval = std::chrono::microseconds(33'334);
+constexpr auto update_leeway = std::chrono::milliseconds(4);
+constexpr auto update_catch_up = std::chrono::milliseconds(16);
 constexpr auto dialog_poll_interval = std::chrono::milliseconds(10);
 constexpr int escape_delay_ms = 25;
 // What the wake pipe carries besides signal numbers.
@@ -207,14 +211,14 @@ public:
             if (fds[0].revents & POLLIN) take_wakes();
             if (!hung_up_ && (fds[1].revents & (POLLHUP | POLLERR))) hang_up();
             if (!hung_up_ && (fds[1].revents & POLLIN)) read_keys();
-            if (update_wanted_ && Clock::now() >= next_update_) update();
+            if (update_wanted_ && Clock::now() >= next_update_ - update_leeway) update();
         }
     }
 
 private:
     int wait_ms() const {
         if (!update_wanted_) return -1;
-        const auto left = next_update_ - Clock::now();
+        const auto left = next_update_ - update_leeway - Clock::now();
         return static_cast<int>(
             std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
@@ -341,7 +345,9 @@ private:
 
     void update() {
         update_wanted_ = false;
-        next_update_ = Clock::now() + update_gap;
+        const Clock::time_point now = Clock::now();
+        next_update_ = now - next_update_ <= update_catch_up ? next_update_ + update_interval
+                                                             : now + update_interval;
         int rows = 0, columns = 0;
         const std::vector<Cell> cells = system_.screen(rows, columns);
         if (cells.empty()) return;
