@@ -80,7 +80,9 @@ void GameSession::run_builder() {
     while (!builder_done_) {
         if (console_.life.display_mode.load() == console::DisplayMode::switching) {
             console_.builder.build_frame();
-            if (console_.life.display_mode.load() == console::DisplayMode::manual)
+            // Only this build ends a hand-over, and the program thread, woken
+            // by it at once, may already have handed presentation back.
+            if (console_.life.display_mode.load() != console::DisplayMode::switching)
                 record_prompt_frame();
         }
         console::mark_older_frames_consumed(console_.frames);
