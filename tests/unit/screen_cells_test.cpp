@@ -190,9 +190,11 @@ TEST_F(ScreenCellsTest, EveryCopyEqualsItsSourceWhateverWasWrittenBetween) {
     for (int step = 0; step < 600; ++step) {
         auto& screen = console.screen;
         switch (random() % 7) {
-            case 0:
+            case 0: {
+                console::MutexLock hold(screen.page_lock);
                 screen.active_page = static_cast<int>(random() % 3);
                 break;
+            }
             case 1:
                 screen.locate(static_cast<std::int32_t>(1 + random() % 30),
                               static_cast<std::int32_t>(1 + random() % 80));
