@@ -30,7 +30,8 @@ protected:
     }
     TmuxSession& pane() { return *session_; }
 
-    // The box is drawn only once it takes the keys.
+    // The box is drawn only once it takes the keys. The screen under it is
+    // the newest frame, which may reach the terminal a frame after the box.
     void wait_for_box(const std::vector<std::string>& texts) {
         ASSERT_TRUE(wait_until(
             [&] {
@@ -40,7 +41,9 @@ protected:
             },
             start_deadline))
             << "no box";
-        EXPECT_EQ(pane().lines()[0], "before the error") << "the screen stays under the box";
+        EXPECT_TRUE(
+            wait_until([&] { return pane().lines()[0] == "before the error"; }, screen_deadline))
+            << "the screen stays under the box";
     }
 
     void expect_restored_terminal() {
