@@ -105,6 +105,19 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
     return TakenPage{page->width, page->height, colour_count, changed};
 }
 
+// The same for a front end that shows cells: true when the visible page's
+// cells are not those of the shadow's copy, which then takes them. Comparing
+// the cells rather than the pixels costs a hundredth as much.
+bool take_changed_cells(TextScreen& screen, FrameShadow& shadow) {
+    MutexLock guard(screen.page_lock);
+    const ScreenPage* page = screen.visible();
+    if (page == nullptr) return false;
+    if (shadow.shadow_valid && shadow.page == page && shadow.cells == page->cells) return false;
+    shadow.cells = page->cells;
+    shadow.page = page;
+    return true;
+}
+
 #ifdef CONSOLE_FRAME_SHUFFLE
 // The sixteen colours split into one 16-byte table per byte of a window
 // colour (blue, green, red, alpha), for the byte shuffles to look up.
@@ -260,15 +273,16 @@ void FrameBuilder::answer_mode_change() {
 // does a hand-over to manual presentation.
 bool FrameBuilder::build_from_visible_page() {
     FrameRing& ring = ring_;
-    free_consumed_slots(ring);
-    if (ring_full(ring)) return false;
-    const std::optional<TakenPage> page = take_changed_page(screen_, shadow_);
-    if (!page) return true;
     if (cells_only_) {
+        if (!take_changed_cells(screen_, shadow_)) return true;
         shadow_.shadow_valid = true;
         system_.frame_published();
         return true;
     }
+    free_consumed_slots(ring);
+    if (ring_full(ring)) return false;
+    const std::optional<TakenPage> page = take_changed_page(screen_, shadow_);
+    if (!page) return true;
 
     // The newest frame keeps its slot until this one is out, and its drawn
     // flag says whether the window has taken its rows yet: if not, they are

@@ -59,6 +59,7 @@ struct FrameRing {
 struct FrameShadow {
     std::vector<std::uint8_t> pixels;
     Palette palette{};
+    std::vector<Cell> cells;           // instead of the pixels, when only cells are shown
     const ScreenPage* page = nullptr;  // the page the copy was taken from
     bool shadow_valid = false;
 };
@@ -82,7 +83,8 @@ public:
     // Program thread: hands presentation back to the frame thread.
     void auto_present();
     // Start-up: a front end that shows the screen's cells (the text terminal)
-    // needs no pixels; the builder then only announces each changed screen.
+    // needs no pixels; the builder then only announces each screen whose
+    // cells changed.
     void show_cells_only() { cells_only_ = true; }
 
 private:

@@ -549,6 +549,36 @@ TEST_F(FrameRingTest, AnotherPageObjectMakesAFrameEvenWithTheSameContents) {
     EXPECT_EQ(newest(), 2);
 }
 
+// A front end that shows cells (the text terminal) hears of each screen
+// whose cells changed, and of nothing else: a pixel alone it cannot show.
+TEST_F(FrameRingTest, CellsOnlyBuilderAnnouncesScreensWhoseCellsChanged) {
+    page().cells.assign(static_cast<std::size_t>(page().rows()) * page().columns(), {});
+    console.builder.show_cells_only();
+    console.builder.build_frame();
+    EXPECT_EQ(system.frames_published(), 1) << "the first screen";
+
+    console.builder.build_frame();
+    draw(7);
+    console.builder.build_frame();
+    EXPECT_EQ(system.frames_published(), 1) << "an unchanged screen, then a pixel with no cell";
+
+    page().cell(30, 80).code = 'A';
+    console.builder.build_frame();
+    EXPECT_EQ(system.frames_published(), 2) << "a character";
+    page().cell(1, 1).background = 4;
+    console.builder.build_frame();
+    EXPECT_EQ(system.frames_published(), 3) << "a colour";
+
+    auto replacement = std::make_unique<ScreenPage>(page());
+    {
+        console::MutexLock hold(console.screen.page_lock);
+        console.screen.pages[0] = std::move(replacement);
+    }
+    console.builder.build_frame();
+    EXPECT_EQ(system.frames_published(), 4) << "another page with the same cells";
+    EXPECT_EQ(newest(), 0) << "no frames of pixels";
+}
+
 // The program thread changes the screen mode again and again while a builder
 // runs. Before it replaces a page it paints it in a colour found nowhere else:
 // a builder that touched the page while told to stay off would show it.
