@@ -27,6 +27,7 @@
 #include "console/linux/terminal_dialog.h"
 #include "console/linux/terminal_keys.h"
 #include "console/linux/terminal_output.h"
+#include "console/linux/terminal_view.h"
 
 namespace console {
 
@@ -34,18 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int needed_columns = 80;
-constexpr int needed_rows = 30;
-// At most 30 updates a second, the window's frame rate, on a schedule as the
-// game's frame limiter keeps: each update moves it on by exactly one interval,
-// so an update may go out a little before its time (the leeway) without the
-// rate ever passing 30 a second. The game's frames come on a schedule of 30 a
-// second of their own, and one that arrived a trifle early would otherwise
-// cost this thread a second wake-up to wait out the difference. An update
-// later than the catch-up restarts the schedule.
-constexpr auto update_interval = std::chrono::microseconds(33'334);
-constexpr auto update_leeway = std::chrono::milliseconds(4);
-constexpr auto update_catch_up = std::chrono::milliseconds(16);
 constexpr auto dialog_poll_interval = std::chrono::milliseconds(10);
 constexpr int escape_delay_ms = 25;
 // What the wake pipe carries besides signal numbers.
@@ -84,11 +73,20 @@ void write_all(const std::string& bytes) {
     }
 }
 
+// Ends ncurses' hold on the terminal. The painter leaves the last cell's
+// colours set, which ncurses does not know of, so they go first.
+void leave_screen() {
+    write_all(plain_colours());
+    endwin();
+}
+
 // The game's system in a terminal: the Linux clock and sleeps, the error box
-// drawn in the terminal, frames handed to the main thread as cells, and a
-// terminal put back as it was before the process ends.
+// drawn in the terminal, frames shown as cells, and a terminal put back as it
+// was before the process ends.
 class TerminalSystem : public LinuxSystem {
 public:
+    explicit TerminalSystem(TerminalColours colours) : view(colours, default_palette) {}
+
     void attach(Console& console) { console_ = &console; }
 
     // A terminal reports no modifier keys. Those pressed around a key are
@@ -114,6 +112,16 @@ public:
             frame_cells_ = std::move(cells);
             frame_rows_ = rows;
             frame_columns_ = columns;
+        }
+        // The thread that built the frame shows it itself when an update is
+        // due, which spares the main thread a wake-up for each frame. A frame
+        // that came early, or found the terminal busy, is the main thread's.
+        {
+            std::unique_lock guard(terminal_lock, std::try_to_lock);
+            if (guard.owns_lock()) {
+                view.want_update();
+                if (show_if_due()) return;
+            }
         }
         wake_main_thread(new_frame);
     }
@@ -166,15 +174,30 @@ public:
         return cells;
     }
 
+    // Shows the newest screen if an update is due; false if not yet. The
+    // terminal's lock held.
+    bool show_if_due() {
+        const Clock::time_point now = Clock::now();
+        if (!view.update_due(now)) return false;
+        // Suspended: the resume draws everything.
+        if (isendwin()) return true;
+        int rows = 0, columns = 0;
+        const std::vector<Cell> cells = screen(rows, columns);
+        write_all(view.update(now, cells, rows, columns));
+        return true;
+    }
+
     // Puts the terminal back as the player had it. Taken for good: nothing
     // may draw after it.
     void restore_terminal() {
         terminal_lock.lock();
-        if (!isendwin()) endwin();
+        if (!isendwin()) leave_screen();
     }
 
-    // Held for every ncurses call and every write to the terminal.
+    // Held for every ncurses call, every write to the terminal and every
+    // use of the view.
     std::mutex terminal_lock;
+    TerminalView view;
     // Held while a key's presses and releases go to the KeyQueue.
     std::mutex key_lock;
 
@@ -195,12 +218,9 @@ private:
 class TerminalFrontEnd {
 public:
     TerminalFrontEnd(TerminalSystem& system, Console& console, WINDOW* input)
-        : system_(system),
-          console_(console),
-          input_(input),
-          painter_(terminal_colours(std::getenv("COLORTERM"), tigetnum("colors")),
-                   default_palette) {
-        read_size();
+        : system_(system), console_(console), input_(input) {
+        std::lock_guard guard(system_.terminal_lock);
+        follow_size();
     }
 
     [[noreturn]] void run() {
@@ -211,16 +231,15 @@ public:
             if (fds[0].revents & POLLIN) take_wakes();
             if (!hung_up_ && (fds[1].revents & (POLLHUP | POLLERR))) hang_up();
             if (!hung_up_ && (fds[1].revents & POLLIN)) read_keys();
-            if (update_wanted_ && Clock::now() >= next_update_ - update_leeway) update();
+            std::lock_guard guard(system_.terminal_lock);
+            system_.show_if_due();
         }
     }
 
 private:
-    int wait_ms() const {
-        if (!update_wanted_) return -1;
-        const auto left = next_update_ - update_leeway - Clock::now();
-        return static_cast<int>(
-            std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    int wait_ms() {
+        std::lock_guard guard(system_.terminal_lock);
+        return system_.view.wait_ms(Clock::now());
     }
 
     void take_wakes() {
@@ -228,10 +247,11 @@ private:
         const ssize_t count = read(wake_pipe[0], wakes, sizeof wakes);
         for (ssize_t i = 0; i < count; ++i) {
             switch (wakes[i]) {
-                case new_frame:
-                    mark_older_frames_consumed(console_.frames);
-                    update_wanted_ = true;
+                case new_frame: {
+                    std::lock_guard guard(system_.terminal_lock);
+                    system_.view.want_update();
                     break;
+                }
                 case SIGINT:
                     give_key({TerminalKey::Kind::ctrl_break, {}, key::ctrl_break});
                     break;
@@ -245,10 +265,11 @@ private:
                     suspend();
                     break;
                 case SIGCONT:
-                case SIGWINCH:
-                    read_size();
-                    redraw_all();
+                case SIGWINCH: {
+                    std::lock_guard guard(system_.terminal_lock);
+                    follow_size();
                     break;
+                }
                 default:
                     break;
             }
@@ -314,76 +335,34 @@ private:
     void suspend() {
         {
             std::lock_guard guard(system_.terminal_lock);
-            endwin();
+            leave_screen();
         }
         // Stopped here until the shell continues the game; the night goes on.
         std::signal(SIGTSTP, SIG_DFL);
         std::raise(SIGTSTP);
         handle_signals();
-        {
-            std::lock_guard guard(system_.terminal_lock);
-            refresh();  // back to the game's modes and screen
-        }
-        read_size();
-        redraw_all();
+        std::lock_guard guard(system_.terminal_lock);
+        refresh();  // back to the game's modes and screen
+        follow_size();
     }
 
-    void read_size() {
+    // The terminal's size, which may have changed, and everything drawn
+    // anew. The terminal's lock held.
+    void follow_size() {
         winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
-        rows_ = size.ws_row;
-        columns_ = size.ws_col;
-        std::lock_guard guard(system_.terminal_lock);
-        if (!isendwin()) resizeterm(rows_, columns_);
-    }
-
-    void redraw_all() {
-        painter_.forget();
-        notice_rows_ = notice_columns_ = 0;
-        update_wanted_ = true;
-    }
-
-    void update() {
-        update_wanted_ = false;
-        const Clock::time_point now = Clock::now();
-        next_update_ = now - next_update_ <= update_catch_up ? next_update_ + update_interval
-                                                             : now + update_interval;
-        int rows = 0, columns = 0;
-        const std::vector<Cell> cells = system_.screen(rows, columns);
-        if (cells.empty()) return;
-        // The painter formats with terminfo, whose buffers the stop and the
-        // error box share: all of it under the terminal's lock.
-        std::lock_guard guard(system_.terminal_lock);
-        std::string bytes;
-        if (rows_ < needed_rows || columns_ < needed_columns) {
-            // Too small: one line says so, and the night goes on meanwhile.
-            if (notice_rows_ == rows_ && notice_columns_ == columns_) return;
-            notice_rows_ = rows_;
-            notice_columns_ = columns_;
-            std::string text = "One Shot Before Dawn needs a terminal of " +
-                               std::to_string(needed_columns) + "x" + std::to_string(needed_rows) +
-                               "; this one is " + std::to_string(columns_) + "x" +
-                               std::to_string(rows_) + ".";
-            text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(columns_)));
-            bytes = painter_.notice(text);
-        } else {
-            notice_rows_ = notice_columns_ = 0;
-            bytes = painter_.update(cells, rows, columns);
+        int rows = system_.view.rows(), columns = system_.view.columns();
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0) {
+            rows = size.ws_row;
+            columns = size.ws_col;
+            if (!isendwin()) resizeterm(rows, columns);
         }
-        write_all(bytes);
+        system_.view.resize(rows, columns);
     }
 
     TerminalSystem& system_;
     Console& console_;
     WINDOW* input_;
-    TerminalPainter painter_;
-    int rows_ = needed_rows;
-    int columns_ = needed_columns;
-    int notice_rows_ = 0;
-    int notice_columns_ = 0;
-    bool update_wanted_ = false;
     bool hung_up_ = false;
-    Clock::time_point next_update_{};
 };
 
 // Named, so that a player (or a test) looking at the process can tell them apart.
@@ -436,7 +415,8 @@ void run_terminal_console(int, char** argv, void (*program)()) {
 
     // Never destroyed: the process ends with _exit while the other threads
     // still use them.
-    auto* system = new TerminalSystem;
+    auto* system =
+        new TerminalSystem(terminal_colours(std::getenv("COLORTERM"), tigetnum("colors")));
     auto* console = new Console(*system);
     system->attach(*console);
     console->clock.take_clock_base();

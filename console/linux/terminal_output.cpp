@@ -31,11 +31,17 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+// A terminfo string as it stands; null when the terminal has none.
+const char* terminfo_string(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
 // A terminfo string, with the padding delays ("$<5>") that only very old
 // terminals needed left out; empty when the terminal has none.
 std::string capability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    const char* value = terminfo_string(name);
+    if (value == nullptr) return {};
     std::string text;
     for (const char* c = value; *c != '\0'; ++c) {
         if (c[0] == '$' && c[1] == '<') {
@@ -50,11 +56,10 @@ std::string capability(const char* name) {
     return text;
 }
 
-std::string with_parameters(const char* name, int first, int second = 0) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+void append_with_parameters(std::string& out, const char* value, int first, int second = 0) {
+    if (value == nullptr) return;
     const char* filled = tiparm(value, first, second);
-    return filled != nullptr ? std::string(filled) : std::string();
+    if (filled != nullptr) out += filled;
 }
 
 }  // namespace
@@ -66,15 +71,24 @@ TerminalColours terminal_colours(const char* colorterm, int terminfo_colours) {
     return terminfo_colours >= 16 ? TerminalColours::sixteen : TerminalColours::eight;
 }
 
+std::string plain_colours() { return capability("sgr0"); }
+
 TerminalPainter::TerminalPainter(TerminalColours colours, const Palette& palette)
-    : colours_(colours), palette_(palette) {}
+    : colours_(colours),
+      palette_(palette),
+      capabilities_{.clear = capability("clear"),
+                    .plain = plain_colours(),
+                    .bold = capability("bold"),
+                    .cursor_address = terminfo_string("cup"),
+                    .foreground = terminfo_string("setaf"),
+                    .background = terminfo_string("setab")} {}
 
 void TerminalPainter::move_to(std::string& out, int row, int column) {
-    out += with_parameters("cup", row - 1, column - 1);
+    append_with_parameters(out, capabilities_.cursor_address, row - 1, column - 1);
 }
 
 void TerminalPainter::reset_colours(std::string& out) {
-    out += capability("sgr0");
+    out += capabilities_.plain;
     current_foreground_ = current_background_ = -1;
 }
 
@@ -95,17 +109,17 @@ void TerminalPainter::set_colours(std::string& out, const Cell& cell) {
         }
         case TerminalColours::sixteen:
             if (foreground != current_foreground_)
-                out += with_parameters("setaf", ansi_colour(foreground));
+                append_with_parameters(out, capabilities_.foreground, ansi_colour(foreground));
             if (background != current_background_)
-                out += with_parameters("setab", ansi_colour(background));
+                append_with_parameters(out, capabilities_.background, ansi_colour(background));
             break;
         case TerminalColours::eight:
             // Bold is the only way to a bright foreground, and only sgr0
             // takes it away again.
             if ((current_foreground_ & bright) && !(foreground & bright)) reset_colours(out);
-            if (foreground & bright) out += capability("bold");
-            out += with_parameters("setaf", ansi_colour(foreground) & 7);
-            out += with_parameters("setab", ansi_colour(background) & 7);
+            if (foreground & bright) out += capabilities_.bold;
+            append_with_parameters(out, capabilities_.foreground, ansi_colour(foreground) & 7);
+            append_with_parameters(out, capabilities_.background, ansi_colour(background) & 7);
             break;
     }
     current_foreground_ = foreground;
@@ -118,7 +132,7 @@ std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int c
         shown_.size() != cells.size() || shown_rows_ != rows || shown_columns_ != columns;
     if (full) {
         reset_colours(out);
-        out += capability("clear");
+        out += capabilities_.clear;
         shown_.assign(cells.size(), Cell{});
         shown_rows_ = rows;
         shown_columns_ = columns;
@@ -136,14 +150,13 @@ std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int c
             next_column = column + 1;
         }
     }
-    if (!out.empty()) reset_colours(out);
     return out;
 }
 
 std::string TerminalPainter::notice(const std::string& text) {
     std::string out;
     reset_colours(out);
-    out += capability("clear");
+    out += capabilities_.clear;
     out += text;
     forget();
     return out;

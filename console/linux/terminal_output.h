@@ -20,12 +20,18 @@ TerminalColours terminal_colours(const char* colorterm, int terminfo_colours);
 // Turns screens of cells into what a terminal must be sent to show them,
 // sending only the cells that differ from what it shows already. Uses the
 // terminal's own control strings (terminfo), so ncurses must be set up.
+// The terminal's own colours and attributes back: what to send before
+// handing the terminal to anyone but the painter.
+std::string plain_colours();
+
 class TerminalPainter {
 public:
     TerminalPainter(TerminalColours colours, const Palette& palette);
 
     // The bytes that make the terminal show `cells` (rows x columns, top row
-    // first) at its top-left corner. Colours are left at the terminal's own.
+    // first) at its top-left corner. The colours of the last cell stay set,
+    // so that the next update need not send them again: whoever writes to
+    // the terminal besides the painter sends plain_colours() first.
     std::string update(std::span<const Cell> cells, int rows, int columns);
     // The terminal's contents are unknown (resized, resumed, overwritten):
     // the next update clears it and draws every cell.
@@ -34,12 +40,23 @@ public:
     std::string notice(const std::string& text);
 
 private:
+    // The terminal's control strings, looked up once.
+    struct Capabilities {
+        std::string clear;
+        std::string plain;
+        std::string bold;
+        const char* cursor_address;  // these three take parameters
+        const char* foreground;
+        const char* background;
+    };
+
     void move_to(std::string& out, int row, int column);
     void set_colours(std::string& out, const Cell& cell);
     void reset_colours(std::string& out);
 
     TerminalColours colours_;
     Palette palette_;
+    Capabilities capabilities_;
     std::vector<Cell> shown_;
     int shown_rows_ = 0;
     int shown_columns_ = 0;

@@ -114,14 +114,17 @@ protected:
         EXPECT_EQ(pane().stty_after(), pane().stty_before()) << "terminal modes";
         EXPECT_EQ(pane().pane_format("alternate_on"), "0") << "alternate screen left";
         EXPECT_EQ(pane().pane_format("cursor_flag"), "1") << "cursor shown";
-        pane().send_keys("printf 'plain text\\n'", true);
+        const std::string typed = "printf 'plain text\\n'";
+        pane().send_keys(typed, true);
         // The shell that started the game is gone; the text typed is echoed
-        // by the terminal in whatever colours it was left with.
+        // by the terminal in whatever colours it was left with. (Without an
+        // alternate screen the game's cells stay beside it, in theirs.)
         const bool echoed = wait_until(
             [&] {
-                for (const std::string& line : pane().coloured_lines())
-                    if (line.find("plain text") != std::string::npos)
-                        return line.find('\x1b') == std::string::npos;
+                const std::vector<std::string> now = pane().lines();
+                for (std::size_t row = 0; row < now.size(); ++row)
+                    if (now[row].find(typed) != std::string::npos)
+                        return pane().coloured_line(static_cast<int>(row) + 1).find(typed) == 0;
                 return false;
             },
             screen_deadline);
@@ -189,6 +192,18 @@ TEST_F(TerminalGame, ModifiedKeysEndAPageAndTypeNothingAtThePrompt) {
 
 TEST_F(TerminalGame, CtrlCAtThePromptEndsInOrder) {
     start(80, 30, truecolor);
+    ASSERT_TRUE(wait_for_introduction());
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    pane().send_keys("C-c");
+    expect_orderly_end_and_restored_terminal();
+}
+
+// The Linux console has no alternate screen to put the player's colours
+// back: the game must, though it leaves the clock's colours set between
+// updates.
+TEST_F(TerminalGame, CtrlCOnATerminalWithoutAnAlternateScreen) {
+    start(80, 30, "env -u COLORTERM TERM=linux LANG=C.UTF-8");
     ASSERT_TRUE(wait_for_introduction());
     press_when_waiting("Space");
     ASSERT_TRUE(wait_for_turn(first_place));

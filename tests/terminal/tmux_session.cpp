@@ -108,6 +108,13 @@ std::vector<std::string> TmuxSession::coloured_lines() {
     return split_lines(tmux("capture-pane -p -e"));
 }
 
+std::string TmuxSession::coloured_line(int row) {
+    const std::string line = std::to_string(row - 1);
+    const std::vector<std::string> captured =
+        split_lines(tmux("capture-pane -p -e -S " + line + " -E " + line));
+    return captured.empty() ? std::string() : captured.front();
+}
+
 bool TmuxSession::wait_for_line(int row, const std::string& text,
                                 std::chrono::milliseconds deadline) {
     return wait_until(

@@ -33,6 +33,9 @@ public:
     // The pane's rows as text (trailing spaces removed), or with colour escapes.
     std::vector<std::string> lines();
     std::vector<std::string> coloured_lines();
+    // One row (1 is the top) with the escapes of its colours as such: each
+    // line above gives only the changes from the cell before it.
+    std::string coloured_line(int row);
     bool wait_for_line(int row, const std::string& text, std::chrono::milliseconds deadline);
 
     // tmux key names ("Enter", "C-c", "Space") or, with `literal`, text.

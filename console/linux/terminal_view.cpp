@@ -1,0 +1,63 @@
+#include "console/linux/terminal_view.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace console {
+
+namespace {
+
+// At most 30 updates a second, the window's frame rate, on a schedule as the
+// game's frame limiter keeps: each update moves it on by exactly one interval,
+// so an update may go out a little before its time (the leeway) without the
+// rate ever passing 30 a second. The game's frames come on a schedule of 30 a
+// second of their own, and one that arrived a trifle early would otherwise
+// wait out the difference. An update later than the catch-up restarts the
+// schedule.
+constexpr auto update_interval = std::chrono::microseconds(33'334);
+constexpr auto update_leeway = std::chrono::milliseconds(4);
+constexpr auto update_catch_up = std::chrono::milliseconds(16);
+
+}  // namespace
+
+void TerminalView::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    painter_.forget();
+    notice_shown_ = false;
+    update_wanted_ = true;
+}
+
+bool TerminalView::update_due(Clock::time_point now) const {
+    return update_wanted_ && now >= next_update_ - update_leeway;
+}
+
+int TerminalView::wait_ms(Clock::time_point now) const {
+    if (!update_wanted_) return -1;
+    const auto left = next_update_ - update_leeway - now;
+    return static_cast<int>(
+        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+}
+
+std::string TerminalView::update(Clock::time_point now, std::span<const Cell> cells, int rows,
+                                 int columns) {
+    update_wanted_ = false;
+    next_update_ = now - next_update_ <= update_catch_up ? next_update_ + update_interval
+                                                         : now + update_interval;
+    if (cells.empty()) return {};
+    if (rows_ >= needed_rows && columns_ >= needed_columns) {
+        notice_shown_ = false;
+        return painter_.update(cells, rows, columns);
+    }
+    // Too small: one line says so, and the night goes on meanwhile.
+    if (notice_shown_) return {};
+    notice_shown_ = true;
+    std::string text = "One Shot Before Dawn needs a terminal of " +
+                       std::to_string(needed_columns) + "x" + std::to_string(needed_rows) +
+                       "; this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) +
+                       ".";
+    text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(columns_)));
+    return painter_.notice(text);
+}
+
+}  // namespace console

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/linux/terminal_output.h"
+
+// Last: terminfo's header names every capability as a macro.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+using console::Cell;
+using console::TerminalColours;
+using console::TerminalPainter;
+
+// What the painter sends to a terminal of a known type (xterm's, whose
+// control strings every Debian has), on a small screen of 2 rows x 3 columns.
+class TerminalPainterTest : public ::testing::Test {
+protected:
+    static constexpr int screen_rows = 2;
+    static constexpr int screen_columns = 3;
+    static constexpr const char* plain = "\x1b(B\x1b[m";
+    static constexpr const char* clear = "\x1b[H\x1b[2J";
+
+    static void SetUpTestSuite() {
+        int error = 0;
+        ASSERT_EQ(setupterm("xterm-256color", -1, &error), OK) << "terminfo for xterm-256color";
+    }
+
+    // Light grey on black, the game's own colours, everywhere.
+    std::vector<Cell> cells = std::vector<Cell>(screen_rows * screen_columns, Cell{' ', 7, 0});
+    Cell& at(int row, int column) { return cells[(row - 1) * screen_columns + (column - 1)]; }
+    std::string update(TerminalPainter& painter) {
+        return painter.update(cells, screen_rows, screen_columns);
+    }
+};
+
+TEST_F(TerminalPainterTest, SendsOnlyTheCellsThatChangedAndColoursOnlyWhenTheyChange) {
+    TerminalPainter painter(TerminalColours::sixteen, console::default_palette);
+    EXPECT_EQ(update(painter),
+              std::string(plain) + clear + "\x1b[1;1H\x1b[37m\x1b[40m   \x1b[2;1H   ")
+        << "the first update draws every cell";
+    EXPECT_EQ(update(painter), "") << "nothing changed";
+
+    // A clock's digit: the colours set last still hold.
+    at(2, 2).code = '5';
+    EXPECT_EQ(update(painter), "\x1b[2;2H5");
+
+    // Red on blue (the console numbers them as the PC does, ANSI the other
+    // way round), once for both cells; the cursor is already where the
+    // second goes.
+    at(1, 1) = {'A', 4, 1};
+    at(1, 2) = {'B', 4, 1};
+    EXPECT_EQ(update(painter), "\x1b[1;1H\x1b[31m\x1b[44mAB");
+    at(1, 3) = {0xDB, 12, 1};  // a full block in light red
+    EXPECT_EQ(update(painter), "\x1b[1;3H\x1b[91m\xe2\x96\x88");
+
+    painter.forget();
+    EXPECT_EQ(update(painter).rfind(std::string(plain) + clear, 0), 0u)
+        << "after forget() the terminal is cleared and drawn anew";
+}
+
+TEST_F(TerminalPainterTest, TwentyFourBitColoursAreThePalettesOwn) {
+    TerminalPainter painter(TerminalColours::direct, console::default_palette);
+    update(painter);
+    at(1, 1) = {'A', 4, 1};
+    EXPECT_EQ(update(painter), "\x1b[1;1H\x1b[38;2;170;0;0;48;2;0;0;170mA");
+}
+
+// With eight colours a bright foreground is bold, which only the reset of
+// every attribute takes away again.
+TEST_F(TerminalPainterTest, EightColoursShowBrightForegroundsInBold) {
+    TerminalPainter painter(TerminalColours::eight, console::default_palette);
+    update(painter);
+    at(1, 1) = {'X', 15, 0};
+    at(1, 2) = {'Y', 7, 0};
+    EXPECT_EQ(update(painter),
+              std::string("\x1b[1;1H\x1b[1m\x1b[37m\x1b[40mX") + plain + "\x1b[37m\x1b[40mY");
+}
+
+TEST_F(TerminalPainterTest, PlainColoursAreTheTerminalsReset) {
+    EXPECT_EQ(console::plain_colours(), plain);
+}
+
+}  // namespace
