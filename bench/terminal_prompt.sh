@@ -3,9 +3,11 @@
 # the night clock running and nobody typing: the processor time the whole
 # process takes and the bytes it writes to the terminal each second. Prints
 # two rows of the bench table. Usage: bench/terminal_prompt.sh GAME [SECONDS]
+# The kernel counts processor time in ticks of 10 ms: over a minute one tick
+# is a thirtieth of the budget.
 set -euo pipefail
 game=$1
-seconds=${2:-20}
+seconds=${2:-60}
 socket=osbd-bench-$$
 work=$(mktemp -d)
 tmux=(tmux -u -L "$socket" -f /dev/null)
