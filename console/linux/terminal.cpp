@@ -33,7 +33,7 @@ namespace console {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TerminalView::Clock;  // the schedule's clock
 
 constexpr auto dialog_poll_interval = std::chrono::milliseconds(10);
 constexpr int escape_delay_ms = 25;
