@@ -1,7 +1,7 @@
 #include "adventure/adventure.h"
 #include "console/command_line.h"
-#include "console/linux/terminal.h"
-#include "console/linux/window.h"
+#include "console/terminal/terminal.h"
+#include "console/x11/window.h"
 
 int main(int argc, char** argv) {
     const console::CommandLine line = console::parse_command_line(argc, argv);

@@ -3,6 +3,7 @@
 // the command entry's drain of a full event ring, and the frame limiter.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,8 +17,8 @@
 #include "adventure/command_entry.h"
 #include "bench/budget_table.h"
 #include "console/console.h"
-#include "console/linux/linux_system.h"
 #include "console/operations.h"
+#include "console/posix/posix_system.h"
 
 namespace {
 
@@ -29,6 +30,17 @@ constexpr int limiter_passes = 300;  // 10 s at 30 passes a second
 constexpr double limiter_rate = 30;
 constexpr double limiter_tolerance = 0.3;
 constexpr double frame_budget_ms = 1000.0 / 30;
+
+// The game's clock and waits, with no window: nothing here shows a frame.
+class BenchSystem : public console::PosixSystem {
+public:
+    console::DialogAnswer show_dialog(const console::DialogRequest&,
+                                      const std::atomic<bool>&) override {
+        return console::DialogAnswer::abandoned;
+    }
+    console::KeyboardState keyboard_state() override { return {}; }
+    void frame_published() override {}
+};
 
 // Never destroyed: the console is the program's whole life, as in the game.
 console::Console* game_console = nullptr;
@@ -174,7 +186,7 @@ void print_rows(const std::map<std::string, double>& median_s) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    auto* system = new console::LinuxSystem;
+    auto* system = new BenchSystem;
     game_console = new console::Console(*system);
     game_console->screen.make_startup_screen();
     console::set_screen_mode(console::graphics_mode);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/error_report.h"
-#include "console/linux/terminal.h"
 #include "console/operations.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/linux/arithmetic_trap.h"
 #include "console/operations.h"
+#include "console/posix/arithmetic_trap.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/wait_until.h"
 

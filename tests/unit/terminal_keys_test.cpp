@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/key_queue.h"
-#include "console/linux/terminal_dialog.h"
-#include "console/linux/terminal_keys.h"
+#include "console/terminal/terminal_dialog.h"
+#include "console/terminal/terminal_keys.h"
 
 namespace {
 

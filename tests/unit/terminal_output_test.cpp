@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/linux/terminal_output.h"
+#include "console/terminal/terminal_output.h"
 
 // Last: terminfo's header names every capability as a macro.
 #include <curses.h>

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "console/linux/linux_system.h"
+#include "console/posix/posix_system.h"
 #include "console/wakeup.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/wait_until.h"
@@ -12,10 +12,21 @@ namespace {
 
 using testing_support::wait_until;
 
+// The Unix waits alone, with no front end behind them.
+class PosixWaits : public console::PosixSystem {
+public:
+    console::DialogAnswer show_dialog(const console::DialogRequest&,
+                                      const std::atomic<bool>&) override {
+        return console::DialogAnswer::abandoned;
+    }
+    console::KeyboardState keyboard_state() override { return {}; }
+    void frame_published() override {}
+};
+
 // The game's wait on its real clock. No figure bounds how long it takes:
 // only what ends it.
-TEST(LinuxWait, EndsWhenTheCountMovesOrTheDeadlinePasses) {
-    console::LinuxSystem system;
+TEST(PosixWait, EndsWhenTheCountMovesOrTheDeadlinePasses) {
+    PosixWaits system;
     console::Wakeup wakeup;
     const std::uint64_t seen = wakeup.count();
     EXPECT_FALSE(system.wait(wakeup, seen, system.monotonic_ms() - 1)) << "a deadline passed";
@@ -26,8 +37,8 @@ TEST(LinuxWait, EndsWhenTheCountMovesOrTheDeadlinePasses) {
 
 // A notify from another thread ends a wait without a deadline, however the
 // two threads interleave: the count is read before the look.
-TEST(LinuxWait, ANotifyFromAnotherThreadIsNeverLost) {
-    console::LinuxSystem system;
+TEST(PosixWait, ANotifyFromAnotherThreadIsNeverLost) {
+    PosixWaits system;
     console::Wakeup wakeup;
     std::atomic<int> flag{0};
     constexpr int rounds = 2000;

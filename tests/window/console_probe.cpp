@@ -17,9 +17,9 @@
 #include "console/console.h"
 #include "console/error_report.h"
 #include "console/key_queue.h"
-#include "console/linux/window.h"
 #include "console/operations.h"
 #include "console/text_screen.h"
+#include "console/x11/window.h"
 
 namespace {
 

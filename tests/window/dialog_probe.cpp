@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/linux/error_dialog.h"
+#include "console/x11/error_dialog.h"
 #include "tests/window/dialog_probe.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/linux/expose_origin.h"
+#include "console/x11/expose_origin.h"
 
 #include <atomic>
 

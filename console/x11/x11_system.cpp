@@ -1,19 +1,15 @@
-#include "console/linux/linux_system.h"
+#include "console/x11/x11_system.h"
 
-#include "console/linux/error_dialog.h"
-#include "console/linux/x_errors.h"
-#include "console/linux/x_keymap.h"
+#include "console/x11/error_dialog.h"
+#include "console/x11/x_errors.h"
+#include "console/x11/x_keymap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <mutex>
-#include <thread>
 
 namespace console {
 
@@ -95,61 +91,17 @@ OwnConnection& own_connection() {
 
 }  // namespace
 
-std::int64_t LinuxSystem::monotonic_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::time_t LinuxSystem::calendar_time() { return std::time(nullptr); }
-
-std::optional<std::int32_t> LinuxSystem::local_seconds_of_day(std::time_t when) {
-    std::tm local{};
-    if (localtime_r(&when, &local) == nullptr) return std::nullopt;
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
-
-void LinuxSystem::sleep_ms(std::int64_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void LinuxSystem::yield() { std::this_thread::yield(); }
-
-bool LinuxSystem::wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) {
-    std::unique_lock guard(wakeup.lock);
-    const auto moved = [&] { return wakeup.count() != seen; };
-    if (deadline_ms == no_deadline) {
-        wakeup.moved.wait(guard, moved);
-        return true;
-    }
-    // The deadline is a reading of monotonic_ms, which is this clock's.
-    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadline_ms)};
-    return wakeup.moved.wait_until(guard, deadline, moved);
-}
-
-DialogAnswer LinuxSystem::show_dialog(const DialogRequest& request,
-                                      const std::atomic<bool>& abandon) {
+DialogAnswer X11System::show_dialog(const DialogRequest& request,
+                                    const std::atomic<bool>& abandon) {
     return show_error_dialog(request, abandon);
 }
 
-KeyboardState LinuxSystem::keyboard_state() { return own_connection().read_keyboard(); }
+KeyboardState X11System::keyboard_state() { return own_connection().read_keyboard(); }
 
-void LinuxSystem::frame_published() { own_connection().announce_frame(); }
+void X11System::frame_published() { own_connection().announce_frame(); }
 
-void LinuxSystem::set_frame_window(unsigned long window) {
+void X11System::set_frame_window(unsigned long window) {
     own_connection().set_frame_window(window);
-}
-
-void LinuxSystem::park_thread() {
-    // Nothing wakes it: the process's exit ends the thread.
-    Wakeup never;
-    for (;;) wait(never, never.count(), no_deadline);
-}
-
-void LinuxSystem::exit_process(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);
 }
 
 }  // namespace console

@@ -1,4 +1,4 @@
-#include "console/linux/terminal_view.h"
+#include "console/terminal/terminal_view.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "console/linux/key_watcher.h"
+#include "console/x11/key_watcher.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "console/key_queue.h"
-#include "console/linux/x_errors.h"
+#include "console/x11/x_errors.h"
 
 namespace console {
 

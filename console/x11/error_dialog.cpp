@@ -1,4 +1,4 @@
-#include "console/linux/error_dialog.h"
+#include "console/x11/error_dialog.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/linux/x_errors.h"
 #include "console/text_screen.h"
 #include "console/vga_font.h"
+#include "console/x11/x_errors.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/linux/terminal.h"
+#include "console/terminal/terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -22,12 +22,12 @@
 
 #include "console/console.h"
 #include "console/frame_thread.h"
-#include "console/linux/arithmetic_trap.h"
-#include "console/linux/linux_system.h"
-#include "console/linux/terminal_dialog.h"
-#include "console/linux/terminal_keys.h"
-#include "console/linux/terminal_output.h"
-#include "console/linux/terminal_view.h"
+#include "console/posix/arithmetic_trap.h"
+#include "console/posix/posix_system.h"
+#include "console/terminal/terminal_dialog.h"
+#include "console/terminal/terminal_keys.h"
+#include "console/terminal/terminal_output.h"
+#include "console/terminal/terminal_view.h"
 
 namespace console {
 
@@ -83,7 +83,7 @@ void leave_screen() {
 // The game's system in a terminal: the Linux clock and sleeps, the error box
 // drawn in the terminal, frames shown as cells, and a terminal put back as it
 // was before the process ends.
-class TerminalSystem : public LinuxSystem {
+class TerminalSystem : public PosixSystem {
 public:
     explicit TerminalSystem(TerminalColours colours) : view(colours, default_palette) {}
 
@@ -145,7 +145,7 @@ public:
 
     [[noreturn]] void exit_process(int status) override {
         restore_terminal();
-        LinuxSystem::exit_process(status);
+        PosixSystem::exit_process(status);
     }
 
     // Main thread: gives a key to the open box; false when no box is open.

@@ -1,4 +1,4 @@
-#include "console/linux/window.h"
+#include "console/x11/window.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -24,11 +24,11 @@
 #include "console/console.h"
 #include "console/frame_placement.h"
 #include "console/frame_thread.h"
-#include "console/linux/arithmetic_trap.h"
-#include "console/linux/expose_origin.h"
-#include "console/linux/key_watcher.h"
-#include "console/linux/linux_system.h"
-#include "console/linux/x_keymap.h"
+#include "console/posix/arithmetic_trap.h"
+#include "console/x11/expose_origin.h"
+#include "console/x11/key_watcher.h"
+#include "console/x11/x11_system.h"
+#include "console/x11/x_keymap.h"
 
 namespace console {
 
@@ -84,7 +84,7 @@ struct WindowState {
     int buffer_height = 0;
     bool window_created = false;
     Window window = 0;
-    LinuxSystem* system = nullptr;
+    X11System* system = nullptr;
     Console* console = nullptr;
 };
 WindowState window_state;
@@ -578,7 +578,7 @@ PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer_function(Display* display) {
     return nullptr;
 }
 
-void create_window(Console& console, LinuxSystem& system, const CommandLine& line) {
+void create_window(Console& console, X11System& system, const CommandLine& line) {
     std::vector<char*> arguments;
     for (const std::string& argument : line.window_arguments)
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -640,7 +640,7 @@ void run_console(int argc, char** argv, void (*program)()) {
 
     // Never destroyed: the process ends with _exit while the other threads
     // still use them.
-    auto* system = new LinuxSystem;
+    auto* system = new X11System;
     auto* console = new Console(*system);
 
     console->clock.take_clock_base();

@@ -1,4 +1,4 @@
-#include "console/linux/terminal_output.h"
+#include "console/terminal/terminal_output.h"
 
 #include <curses.h>
 

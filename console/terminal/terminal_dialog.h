@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/linux/terminal_keys.h"
 #include "console/system.h"
+#include "console/terminal/terminal_keys.h"
 #include "console/text_screen.h"
 
 namespace console {

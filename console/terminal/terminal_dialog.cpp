@@ -1,4 +1,4 @@
-#include "console/linux/terminal_dialog.h"
+#include "console/terminal/terminal_dialog.h"
 
 #include <algorithm>
 

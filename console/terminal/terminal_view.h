@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "console/linux/terminal_output.h"
+#include "console/terminal/terminal_output.h"
 #include "console/text_screen.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/linux/arithmetic_trap.h"
+#include "console/posix/arithmetic_trap.h"
 
 #include <semaphore.h>
 #include <unistd.h>

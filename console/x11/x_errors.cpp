@@ -1,4 +1,4 @@
-#include "console/linux/x_errors.h"
+#include "console/x11/x_errors.h"
 
 #include <array>
 #include <atomic>

@@ -1,0 +1,56 @@
+#include "console/posix/posix_system.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace console {
+
+std::int64_t PosixSystem::monotonic_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::time_t PosixSystem::calendar_time() { return std::time(nullptr); }
+
+std::optional<std::int32_t> PosixSystem::local_seconds_of_day(std::time_t when) {
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr) return std::nullopt;
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+void PosixSystem::sleep_ms(std::int64_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void PosixSystem::yield() { std::this_thread::yield(); }
+
+bool PosixSystem::wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) {
+    std::unique_lock guard(wakeup.lock);
+    const auto moved = [&] { return wakeup.count() != seen; };
+    if (deadline_ms == no_deadline) {
+        wakeup.moved.wait(guard, moved);
+        return true;
+    }
+    // The deadline is a reading of monotonic_ms, which is this clock's.
+    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadline_ms)};
+    return wakeup.moved.wait_until(guard, deadline, moved);
+}
+
+void PosixSystem::park_thread() {
+    // Nothing wakes it: the process's exit ends the thread.
+    Wakeup never;
+    for (;;) wait(never, never.count(), no_deadline);
+}
+
+void PosixSystem::exit_process(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
+
+}  // namespace console
