@@ -40,6 +40,7 @@ public:
     }
     console::KeyboardState keyboard_state() override { return {}; }
     void frame_published() override {}
+    void attach(console::Console&) override {}
 };
 
 // Never destroyed: the console is the program's whole life, as in the game.

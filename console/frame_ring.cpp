@@ -20,8 +20,12 @@ namespace console {
 namespace {
 
 // A palette entry 0xAARRGGBB stored as a little-endian word is already the
-// B, G, R, A byte order that the window draws.
+// B, G, R, A byte order that GL draws; a canvas wants red and blue swapped.
 static_assert(std::endian::native == std::endian::little);
+
+constexpr std::uint32_t red_blue_swapped(std::uint32_t colour) {
+    return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+}
 
 // The main thread may still be drawing the newest frame or one just before
 // it, so those slots keep their buffers.
@@ -114,6 +118,8 @@ bool take_changed_cells(TextScreen& screen, FrameShadow& shadow) {
     if (page == nullptr) return false;
     if (shadow.shadow_valid && shadow.page == page && shadow.cells == page->cells) return false;
     shadow.cells = page->cells;
+    shadow.rows = page->rows();
+    shadow.columns = page->columns();
     shadow.page = page;
     return true;
 }
@@ -220,13 +226,19 @@ bool has_avx2() {
 // of the frame. A pixel selects one of the page's colours only, as the page
 // masks every value it draws.
 void convert(const FrameShadow& shadow, std::size_t colour_count, int width, RowBand rows,
-             std::uint32_t* frame) {
+             PixelFormat format, std::uint32_t* frame) {
     if (rows.empty()) return;
     const std::size_t first = static_cast<std::size_t>(rows.top) * static_cast<std::size_t>(width);
     const std::size_t count =
         static_cast<std::size_t>(rows.bottom - rows.top) * static_cast<std::size_t>(width);
     const std::uint8_t* in = shadow.pixels.data() + first;
+    Palette swapped;
     const std::uint32_t* colours = shadow.palette.data();
+    if (format == PixelFormat::rgba) {
+        for (std::size_t i = 0; i < colour_count; ++i)
+            swapped[i] = red_blue_swapped(shadow.palette[i]);
+        colours = swapped.data();
+    }
     std::uint32_t* out = frame + first;
 #ifdef CONSOLE_FRAME_SHUFFLE
     if (colour_count == sixteen_colours && has_avx2()) {
@@ -271,14 +283,28 @@ void FrameBuilder::answer_mode_change() {
 
 // Returns false only when the ring is full: then the frame waits, and so
 // does a hand-over to manual presentation.
-bool FrameBuilder::build_from_visible_page() {
+// A cells-only frame takes the next slot for the page's cells. The slots
+// hold no buffers then, and the newest four are never written, so the front
+// end may read the newest at its leisure.
+bool FrameBuilder::build_cells_from_visible_page() {
     FrameRing& ring = ring_;
-    if (cells_only_) {
-        if (!take_changed_cells(screen_, shadow_)) return true;
-        shadow_.shadow_valid = true;
-        system_.frame_published();
-        return true;
-    }
+    if (!take_changed_cells(screen_, shadow_)) return true;
+    shadow_.shadow_valid = true;
+    const int next = slot_after(ring.newest);
+    FrameSlot& slot = ring.slots[next];
+    slot.cells = shadow_.cells;
+    slot.rows = shadow_.rows;
+    slot.columns = shadow_.columns;
+    slot.consumed = false;
+    slot.drawn = false;
+    ring.newest.store(next, std::memory_order_release);
+    system_.frame_published();
+    return true;
+}
+
+bool FrameBuilder::build_from_visible_page() {
+    if (front_end_.cells_only) return build_cells_from_visible_page();
+    FrameRing& ring = ring_;
     free_consumed_slots(ring);
     if (ring_full(ring)) return false;
     const std::optional<TakenPage> page = take_changed_page(screen_, shadow_);
@@ -315,7 +341,8 @@ bool FrameBuilder::build_from_visible_page() {
     }
     // Rows outside the band are the window's already: a recycled buffer
     // keeps an older frame there, which nobody reads.
-    convert(shadow_, page->colour_count, page->width, changed, slot.pixels.get());
+    convert(shadow_, page->colour_count, page->width, changed, front_end_.pixels,
+            slot.pixels.get());
     shadow_.shadow_valid = true;
     ring.newest.store(next, std::memory_order_release);
     if (ring.oldest == 0) ring.oldest = next;

@@ -10,6 +10,17 @@
 
 namespace console {
 
+// The byte order of a frame's pixels in memory: B, G, R, A for GL, R, G,
+// B, A for a browser's canvas.
+enum class PixelFormat { bgra, rgba };
+
+// What a front end takes from the frame builder.
+struct FrontEnd {
+    PixelFormat pixels = PixelFormat::bgra;
+    // A terminal shows cells: frames then carry the page's cells and no pixels.
+    bool cells_only = false;
+};
+
 // A band of whole pixel rows, from `top` up to, not including, `bottom`;
 // empty when they are equal.
 struct RowBand {
@@ -30,7 +41,8 @@ RowBand band_union(RowBand a, RowBand b);
 // A reader that never marks frames drawn (no window) gets whole frames: each
 // band then reaches back to the first frame, which is the whole height.
 struct FrameSlot {
-    std::unique_ptr<std::uint32_t[]> pixels;  // BGRA words, top row first; none when free
+    // In the front end's pixel format, top row first; none when free.
+    std::unique_ptr<std::uint32_t[]> pixels;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t byte_size = 0;
@@ -39,6 +51,10 @@ struct FrameSlot {
     // only these hold this frame. Frames the window skipped add theirs, as
     // it shows only the newest.
     RowBand changed;
+    // A cells-only frame: the page's cells, row by row, instead of pixels.
+    std::vector<Cell> cells;
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
     std::atomic<bool> consumed{false};  // main thread: a newer frame exists
     std::atomic<bool> drawn{false};     // main thread: shown in the window
 };
@@ -59,7 +75,9 @@ struct FrameRing {
 struct FrameShadow {
     std::vector<std::uint8_t> pixels;
     Palette palette{};
-    std::vector<Cell> cells;           // instead of the pixels, when only cells are shown
+    std::vector<Cell> cells;  // instead of the pixels, when only cells are shown
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
     const ScreenPage* page = nullptr;  // the page the copy was taken from
     bool shadow_valid = false;
 };
@@ -82,21 +100,20 @@ public:
     void present_screen();
     // Program thread: hands presentation back to the frame thread.
     void auto_present();
-    // Start-up: a front end that shows the screen's cells (the text terminal)
-    // needs no pixels; the builder then only announces each screen whose
-    // cells changed.
-    void show_cells_only() { cells_only_ = true; }
+    // Start-up, before the frame thread runs: what the front end shows.
+    void serve(FrontEnd front_end) { front_end_ = front_end; }
 
 private:
     void answer_mode_change();
     bool build_from_visible_page();
+    bool build_cells_from_visible_page();
 
     TextScreen& screen_;
     FrameRing& ring_;
     Lifecycle& life_;
     System& system_;
     FrameShadow shadow_;
-    bool cells_only_ = false;
+    FrontEnd front_end_;
 };
 
 // Main thread: marks every slot from `oldest` up to, not including, `newest` consumed.

@@ -11,9 +11,15 @@
 
 namespace console {
 
+struct Console;
+class PendingError;
+
 enum class DialogButtons { ok, yes_no };
 // ctrl_break: the player pressed Ctrl+Break while the box had the keyboard.
 enum class DialogAnswer { ok, yes, no, abandoned, ctrl_break };
+
+// The threads start_console starts.
+enum class ConsoleThread { program, frames };
 
 struct DialogRequest {
     std::string caption;
@@ -59,6 +65,14 @@ public:
                                      const std::atomic<bool>& abandon) = 0;
 
     virtual KeyboardState keyboard_state() = 0;
+
+    // Start-up, before any thread of the console runs: the console whose
+    // frames this system's front end shows and whose keys it feeds.
+    virtual void attach(Console& console) = 0;
+    // The first thing each of the console's threads does. On the program
+    // thread, before the game's first statement, an arithmetic trap is routed
+    // to `error` here.
+    virtual void thread_started(ConsoleThread thread, PendingError& error) = 0;
 
     // A new frame is in the frame ring, or a pause ended. The window sleeps
     // until something happens to it; this is what tells it to show the

@@ -1,11 +1,14 @@
 #include "console/posix/posix_system.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include "console/posix/arithmetic_trap.h"
 
 namespace console {
 
@@ -39,6 +42,11 @@ bool PosixSystem::wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline
     // The deadline is a reading of monotonic_ms, which is this clock's.
     const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadline_ms)};
     return wakeup.moved.wait_until(guard, deadline, moved);
+}
+
+void PosixSystem::thread_started(ConsoleThread thread, PendingError& error) {
+    pthread_setname_np(pthread_self(), thread == ConsoleThread::program ? "program" : "frames");
+    if (thread == ConsoleThread::program) route_arithmetic_trap(error);
 }
 
 void PosixSystem::park_thread() {

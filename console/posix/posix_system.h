@@ -17,6 +17,9 @@ public:
     void yield() override;
     // On the wake-up's condition variable, against the monotonic clock.
     bool wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) override;
+    // Names the thread (as a player's process list shows it) and routes the
+    // program thread's arithmetic trap.
+    void thread_started(ConsoleThread thread, PendingError& error) override;
     [[noreturn]] void park_thread() override;
     [[noreturn]] void exit_process(int status) override;
 };

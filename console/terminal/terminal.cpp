@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,13 +16,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
-#include "console/frame_thread.h"
-#include "console/posix/arithmetic_trap.h"
 #include "console/posix/posix_system.h"
+#include "console/start_up.h"
 #include "console/terminal/terminal_dialog.h"
 #include "console/terminal/terminal_keys.h"
 #include "console/terminal/terminal_output.h"
@@ -87,7 +84,7 @@ class TerminalSystem : public PosixSystem {
 public:
     explicit TerminalSystem(TerminalColours colours) : view(colours, default_palette) {}
 
-    void attach(Console& console) { console_ = &console; }
+    void attach(Console& console) override { console_ = &console; }
 
     // A terminal reports no modifier keys. Those pressed around a key are
     // let go before this answers, so the lock-key sync never sees them held.
@@ -96,22 +93,19 @@ public:
         return {};
     }
 
+    // On the thread that built the frame, or on the main thread when a pause
+    // ends: the newest frame's slot is never written again while it is
+    // among the newest four.
     void frame_published() override {
-        std::vector<Cell> cells;
-        int rows = 0, columns = 0;
-        {
-            MutexLock guard(console_->screen.page_lock);
-            ScreenPage* page = console_->screen.visible();
-            if (page == nullptr) return;
-            cells = page->cells;
-            rows = page->rows();
-            columns = page->columns();
-        }
+        const FrameRing& frames = console_->frames;
+        const int newest = frames.newest.load(std::memory_order_acquire);
+        if (newest == 0) return;
+        const FrameSlot& frame = frames.slots[newest];
         {
             std::lock_guard guard(frame_lock_);
-            frame_cells_ = std::move(cells);
-            frame_rows_ = rows;
-            frame_columns_ = columns;
+            frame_cells_ = frame.cells;
+            frame_rows_ = frame.rows;
+            frame_columns_ = frame.columns;
         }
         // The thread that built the frame shows it itself when an update is
         // due, which spares the main thread a wake-up for each frame. A frame
@@ -365,21 +359,6 @@ private:
     bool hung_up_ = false;
 };
 
-// Named, so that a player (or a test) looking at the process can tell them apart.
-void start_threads(Console& c, void (*program)()) {
-    std::thread([&c, program] {
-        pthread_setname_np(pthread_self(), "program");
-        route_arithmetic_trap(c.error);
-        program();
-        park_program(c.life, c.system);
-    }).detach();
-    c.life.frame_building_enabled = true;
-    std::thread([&c] {
-        pthread_setname_np(pthread_self(), "frames");
-        run_frame_thread(c.frame_thread_parts());
-    }).detach();
-}
-
 }  // namespace
 
 void run_terminal_console(int, char** argv, void (*program)()) {
@@ -417,14 +396,8 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     // still use them.
     auto* system =
         new TerminalSystem(terminal_colours(std::getenv("COLORTERM"), tigetnum("colors")));
-    auto* console = new Console(*system);
-    system->attach(*console);
-    console->clock.take_clock_base();
-    console->keys.record_held_keys();
-    console->screen.make_startup_screen();
-    console->builder.show_cells_only();
-    auto* front_end = new TerminalFrontEnd(*system, *console, input);
-    start_threads(*console, program);
+    Console& console = start_console(*system, program, FrontEnd{.cells_only = true});
+    auto* front_end = new TerminalFrontEnd(*system, console, input);
     front_end->run();
 }
 

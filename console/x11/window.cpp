@@ -17,14 +17,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/frame_placement.h"
-#include "console/frame_thread.h"
-#include "console/posix/arithmetic_trap.h"
+#include "console/start_up.h"
 #include "console/x11/expose_origin.h"
 #include "console/x11/key_watcher.h"
 #include "console/x11/x11_system.h"
@@ -552,16 +550,6 @@ int on_x_connection_lost(Display*) {
     _exit(exit_failed);
 }
 
-void start_threads(Console& c, void (*program)()) {
-    std::thread([&c, program] {
-        route_arithmetic_trap(c.error);
-        program();
-        park_program(c.life, c.system);
-    }).detach();
-    c.life.frame_building_enabled = true;
-    std::thread([&c] { run_frame_thread(c.frame_thread_parts()); }).detach();
-}
-
 // GLX_MESA_copy_sub_buffer, when the driver has it: Mesa's software and
 // hardware drivers do.
 PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer_function(Display* display) {
@@ -639,21 +627,16 @@ void run_console(int argc, char** argv, void (*program)()) {
     XSetIOErrorHandler(on_x_connection_lost);
 
     // Never destroyed: the process ends with _exit while the other threads
-    // still use them.
+    // still use it.
     auto* system = new X11System;
-    auto* console = new Console(*system);
+    Console& console = start_console(*system, program, FrontEnd{});
 
-    console->clock.take_clock_base();
-    console->keys.record_held_keys();
-    console->screen.make_startup_screen();
-    start_threads(*console, program);
-
-    create_window(*console, *system, line);
+    create_window(console, *system, line);
     glutMainLoop();
 
     // The window is gone (freeglut has shut itself down, so no glut call may
     // follow); the stop sequence ends the process.
-    request_close(console->life);
+    request_close(console.life);
     system->park_thread();
     std::abort();  // the compiler cannot see through the virtual call
 }

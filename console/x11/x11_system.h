@@ -12,6 +12,9 @@ public:
     DialogAnswer show_dialog(const DialogRequest& request,
                              const std::atomic<bool>& abandon) override;
     KeyboardState keyboard_state() override;
+    // The window is given the console by start_console's caller; announcing
+    // a frame needs none.
+    void attach(Console&) override {}
     void frame_published() override;
     // The window that frame_published wakes: its X id once it exists, 0 once
     // it is gone.

@@ -36,6 +36,8 @@ public:
     console::DialogAnswer show_dialog(const console::DialogRequest& request,
                                       const std::atomic<bool>& abandon) override;
     console::KeyboardState keyboard_state() override;
+    void attach(console::Console&) override {}
+    void thread_started(console::ConsoleThread, console::PendingError&) override {}
     void frame_published() override { ++frames_published_; }
     [[noreturn]] void park_thread() override;
     [[noreturn]] void exit_process(int status) override;

@@ -551,9 +551,10 @@ TEST_F(FrameRingTest, AnotherPageObjectMakesAFrameEvenWithTheSameContents) {
 
 // A front end that shows cells (the text terminal) hears of each screen
 // whose cells changed, and of nothing else: a pixel alone it cannot show.
-TEST_F(FrameRingTest, CellsOnlyBuilderAnnouncesScreensWhoseCellsChanged) {
+// Each such frame carries the page's cells and no pixels.
+TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
     page().cells.assign(static_cast<std::size_t>(page().rows()) * page().columns(), {});
-    console.builder.show_cells_only();
+    console.builder.serve({.cells_only = true});
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 1) << "the first screen";
 
@@ -565,9 +566,15 @@ TEST_F(FrameRingTest, CellsOnlyBuilderAnnouncesScreensWhoseCellsChanged) {
     page().cell(30, 80).code = 'A';
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 2) << "a character";
+    const FrameSlot& with_letter = slot(newest());
+    ASSERT_EQ(with_letter.rows, 30);
+    ASSERT_EQ(with_letter.columns, 80);
+    EXPECT_EQ(with_letter.cells.back().code, 'A');
+    EXPECT_EQ(with_letter.pixels, nullptr);
     page().cell(1, 1).background = 4;
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 3) << "a colour";
+    EXPECT_EQ(slot(newest()).cells.front().background, 4);
 
     auto replacement = std::make_unique<ScreenPage>(page());
     {
@@ -576,7 +583,28 @@ TEST_F(FrameRingTest, CellsOnlyBuilderAnnouncesScreensWhoseCellsChanged) {
     }
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 4) << "another page with the same cells";
-    EXPECT_EQ(newest(), 0) << "no frames of pixels";
+    EXPECT_EQ(buffers_held(), 0) << "no frames of pixels";
+}
+
+// A canvas takes red, green, blue and alpha bytes in that order; GL takes
+// blue first. Only the byte order differs.
+TEST_F(FrameRingTest, FramesComeInTheFrontEndsPixelFormat) {
+    page().pixels.back() = 9;
+    console.builder.build_frame();
+    const std::uint32_t bgra = frame(newest()).back();
+    ASSERT_EQ(bgra, test_colour(9));
+
+    console.builder.serve({.pixels = console::PixelFormat::rgba});
+    page().pixels.back() = 8;
+    page().pixels.front() = 9;
+    console.builder.build_frame();
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &frame(newest()).front(), sizeof bytes);
+    const std::uint32_t colour = test_colour(9);
+    EXPECT_EQ(bytes[0], (colour >> 16) & 0xFF) << "red";
+    EXPECT_EQ(bytes[1], (colour >> 8) & 0xFF) << "green";
+    EXPECT_EQ(bytes[2], colour & 0xFF) << "blue";
+    EXPECT_EQ(bytes[3], colour >> 24) << "alpha";
 }
 
 // The program thread changes the screen mode again and again while a builder

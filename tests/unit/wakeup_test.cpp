@@ -21,6 +21,7 @@ public:
     }
     console::KeyboardState keyboard_state() override { return {}; }
     void frame_published() override {}
+    void attach(console::Console&) override {}
 };
 
 // The game's wait on its real clock. No figure bounds how long it takes:
