@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
+#include "console/decimal_digits.h"
 #include "console/error_report.h"
 #include "console/text_screen.h"
 
@@ -44,28 +43,19 @@ std::optional<Field> field_at(std::string_view format, std::size_t position) {
     return Field{static_cast<int>(integers), static_cast<int>(decimals), has_point, end - position};
 }
 
-// The exact decimal digits of the value: a float widened to double has at
-// most a little over a hundred significant digits, so 256 hold all of them.
+// The value's digits down to the one that rounding to the field's decimal
+// places looks at, and its sign.
 struct Expansion {
     std::string digits;  // the digit before the point, then the ones after it
     int k = 1;           // digits standing before the decimal point of the value
     bool negative = false;
 };
 
-std::optional<Expansion> expand(float value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    char text[320];
-    std::snprintf(text, sizeof text, "%.255E", std::fabs(static_cast<double>(value)));
-    Expansion expansion;
-    expansion.digits.reserve(257);
-    expansion.digits.push_back(text[0]);
-    const char* exponent = text + 2;
-    while (*exponent != 'E') expansion.digits.push_back(*exponent++);
-    expansion.k = static_cast<int>(std::strtol(exponent + 1, nullptr, 10)) + 1;
+Expansion expand(float value, const Field& field) {
+    DecimalDigits exact = leading_digits(value, field.decimal_positions);
     // A negative zero shows as zero: "-0" or "-.00" would claim a sign the
     // number does not have.
-    expansion.negative = value < 0.0f;
-    return expansion;
+    return {std::move(exact.digits), exact.k, value < 0.0f};
 }
 
 char digit_at(const std::string& digits, std::size_t index) {
@@ -161,15 +151,14 @@ int copy_after_field(std::string_view format, std::size_t p, std::string& output
 // screen before the error becomes pending, since the screen ignores writes
 // while an error waits for its report.
 Placement place_value(std::string_view format, float value, int position, std::string& output) {
-    const std::optional<Expansion> expansion = expand(value);
-    if (!expansion || format.empty()) return {0, true};
+    if (!std::isfinite(value) || format.empty()) return {0, true};
     const std::size_t start = position > 0 && static_cast<std::size_t>(position) < format.size()
                                   ? static_cast<std::size_t>(position)
                                   : 0;
     const std::optional<std::size_t> field_start = copy_up_to_field(format, start, output);
     if (!field_start) return {0, true};
     const Field field = *field_at(format, *field_start);
-    output += format_field(field, *expansion);
+    output += format_field(field, expand(value, field));
     return {copy_after_field(format, *field_start + field.length, output), false};
 }
 
