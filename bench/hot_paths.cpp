@@ -60,9 +60,11 @@ void paint_page() {
 void build_changed_frame(benchmark::State& state) {
     console::ScreenPage& page = visible_page();
     for (auto _ : state) {
-        // The last pixel: the comparison reads the whole page before it finds
-        // the change, then the page is copied and converted.
+        // The last pixel, with every row marked written: the comparison
+        // reads the whole page before it finds the change, then the page is
+        // copied and converted.
         page.pixels.back() ^= 1;
+        page.note_rows_written(1, page.rows());
         game_console->builder.build_frame();
         // What the window does with each frame it draws; without it the ring
         // fills and the builder stops.
@@ -85,7 +87,13 @@ void check_unchanged_page(benchmark::State& state) {
     game_console->builder.build_frame();
     console::mark_older_frames_consumed(game_console->frames);
     const int newest = game_console->frames.newest;
-    for (auto _ : state) game_console->builder.build_frame();
+    console::ScreenPage& page = visible_page();
+    // Every row marked written but drawn as it was, as a clear to the same
+    // colour leaves it: the most the check compares.
+    for (auto _ : state) {
+        page.note_rows_written(1, page.rows());
+        game_console->builder.build_frame();
+    }
     if (game_console->frames.newest != newest) state.SkipWithError("a frame was built");
 }
 

@@ -64,28 +64,47 @@ struct TakenPage {
     RowBand changed;  // against the shadow's previous copy
 };
 
-// The rows in which two pictures of the same size differ.
-RowBand changed_rows(const std::uint8_t* before, const std::uint8_t* after, int width, int height) {
+// Every cell row, for a page the shadow does not hold: its marks tell
+// nothing of the shadow's copy.
+constexpr std::uint64_t all_rows = ~std::uint64_t{0};
+
+// The pixel rows, within the given cell rows (bit r-1 for row r), in which
+// two pictures of the same size differ.
+RowBand changed_rows(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
+                     std::uint64_t cell_rows) {
     const auto same = [&](int row) {
         const std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
         return std::memcmp(before + start, after + start, static_cast<std::size_t>(width)) == 0;
     };
-    int top = 0;
-    while (top < height && same(top)) ++top;
-    if (top == height) return {};
-    int bottom = height;
-    while (same(bottom - 1)) --bottom;
-    return {top, bottom};
+    RowBand changed;
+    for (; cell_rows != 0; cell_rows &= cell_rows - 1) {
+        const int top = std::countr_zero(cell_rows) * cell_height;
+        if (top >= height) break;
+        const int bottom = std::min(top + cell_height, height);
+        for (int row = top; row < bottom; ++row)
+            if (!same(row)) changed = band_union(changed, {row, row + 1});
+    }
+    return changed;
+}
+
+// The page's marks, which the builder takes: the rows written since it last
+// took this page. A page taller than the marks reach is compared whole.
+std::uint64_t take_unbuilt_rows(ScreenPage& page) {
+    const std::uint64_t rows = page.unbuilt_rows;
+    page.unbuilt_rows = 0;
+    return page.height <= 64 * cell_height ? rows : all_rows;
 }
 
 // Copies the visible page and its palette into the shadow unless they are
 // what the shadow already holds. The writers hold the page lock while they
-// draw, so the copy is one moment of the page. Nothing when there is no
-// page or nothing new to build.
+// draw, so the copy is one moment of the page; they also mark the rows they
+// wrote, and only those are compared with the shadow's copy of the same
+// page. Nothing when there is no page or nothing new to build.
 std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shadow) {
     MutexLock guard(screen.page_lock);
-    const ScreenPage* page = screen.visible();
+    ScreenPage* page = screen.visible();
     if (page == nullptr || !page->palette) return std::nullopt;
+    const std::uint64_t marked = take_unbuilt_rows(*page);
     const std::size_t pixel_count = std::size_t{page->width} * page->height;
     const std::size_t colour_count =
         page->bits_per_pixel >= 8 ? shadow.palette.size() : std::size_t{1} << page->bits_per_pixel;
@@ -98,7 +117,8 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
         shadow.pixels.resize(pixel_count);
     } else if (shadow.shadow_valid &&
                std::memcmp(shadow.palette.data(), colours, palette_bytes) == 0) {
-        changed = changed_rows(shadow.pixels.data(), pixels, page->width, page->height);
+        changed = changed_rows(shadow.pixels.data(), pixels, page->width, page->height,
+                               shadow.page == page ? marked : all_rows);
         if (changed.empty() && shadow.page == page) return std::nullopt;
     }
     const std::size_t first = static_cast<std::size_t>(changed.top) * page->width;
@@ -110,13 +130,27 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
 }
 
 // The same for a front end that shows cells: true when the visible page's
-// cells are not those of the shadow's copy, which then takes them. Comparing
-// the cells rather than the pixels costs a hundredth as much.
+// cells are not those of the shadow's copy, which then takes them. Only the
+// marked rows of the page the shadow holds are compared.
 bool take_changed_cells(TextScreen& screen, FrameShadow& shadow) {
     MutexLock guard(screen.page_lock);
-    const ScreenPage* page = screen.visible();
+    ScreenPage* page = screen.visible();
     if (page == nullptr) return false;
-    if (shadow.shadow_valid && shadow.page == page && shadow.cells == page->cells) return false;
+    std::uint64_t marked = take_unbuilt_rows(*page);
+    if (shadow.shadow_valid && shadow.page == page && shadow.cells.size() == page->cells.size()) {
+        const auto columns = static_cast<std::ptrdiff_t>(page->columns());
+        bool changed = false;
+        for (; marked != 0; marked &= marked - 1) {
+            const int row = std::countr_zero(marked);
+            if (row >= page->rows()) break;
+            const auto from = page->cells.begin() + row * columns;
+            const auto to = shadow.cells.begin() + row * columns;
+            if (std::equal(from, from + columns, to)) continue;
+            std::copy(from, from + columns, to);
+            changed = true;
+        }
+        return changed;
+    }
     shadow.cells = page->cells;
     shadow.rows = page->rows();
     shadow.columns = page->columns();

@@ -178,6 +178,7 @@ void copy_page_contents(const ScreenPage& from, ScreenPage& to) {
                     row_pixels);
         std::copy_n(from.cells.begin() + static_cast<std::ptrdiff_t>(index * columns), columns,
                     to.cells.begin() + static_cast<std::ptrdiff_t>(index * columns));
+        to.unbuilt_rows |= std::uint64_t{1} << index;
     }
     ++to.version;
     to.copy_of = &from;

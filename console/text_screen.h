@@ -57,10 +57,17 @@ struct ScreenPage {
     const ScreenPage* copy_of = nullptr;
     std::uint64_t copy_of_version = 0;
     std::uint64_t written_rows = 0;
+    // The cell rows whose pixels or cells changed since the frame builder
+    // last took this page, in the same bits: it compares and converts only
+    // those. A new page has all of them.
+    std::uint64_t unbuilt_rows = ~std::uint64_t{0};
 
     void note_rows_written(int first, int last) {
         ++version;
-        for (int r = first; r <= last; ++r) written_rows |= std::uint64_t{1} << (r - 1);
+        std::uint64_t rows = 0;
+        for (int r = first; r <= last; ++r) rows |= std::uint64_t{1} << (r - 1);
+        written_rows |= rows;
+        unbuilt_rows |= rows;
     }
 
     int rows() const { return height / cell_height; }

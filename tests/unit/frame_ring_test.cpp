@@ -80,10 +80,17 @@ protected:
         return *console.screen.pages[0];
     }
 
+    // Sets one pixel and marks its row written, as every writer of the page does.
+    void set_pixel(std::size_t index, std::uint8_t colour) {
+        page().pixels[index] = colour;
+        const int cell_row = static_cast<int>(index / page().width) / console::cell_height + 1;
+        page().note_rows_written(cell_row, cell_row);
+    }
+
     // Makes the page differ from every earlier frame.
     void draw(int stroke) {
-        page().pixels[static_cast<std::size_t>(stroke) % page().pixels.size()] =
-            static_cast<std::uint8_t>(1 + stroke % 15);
+        set_pixel(static_cast<std::size_t>(stroke) % page().pixels.size(),
+                  static_cast<std::uint8_t>(1 + stroke % 15));
     }
 
     int newest() const { return console.frames.newest; }
@@ -101,7 +108,7 @@ protected:
 
     // Sets one pixel at the start of each row given.
     void draw_rows(std::initializer_list<int> rows, std::uint8_t colour) {
-        for (int row : rows) page().pixels[static_cast<std::size_t>(row) * page().width] = colour;
+        for (int row : rows) set_pixel(static_cast<std::size_t>(row) * page().width, colour);
     }
 
     // Builds frames until the ring holds `count` of them, none consumed.
@@ -194,7 +201,7 @@ TEST_F(FrameRingTest, BuildsOnlyWhenThePageOrItsColoursChange) {
     console.builder.build_frame();
     EXPECT_EQ(newest(), 1) << "a palette entry past the page's colours";
 
-    page().pixels.back() = 9;
+    set_pixel(page().pixels.size() - 1, 9);
     console.builder.build_frame();
     ASSERT_EQ(newest(), 2) << "the last pixel";
     EXPECT_EQ(frame(2).back(), test_colour(9));
@@ -231,7 +238,7 @@ TEST_F(FrameRingTest, FrameCarriesTheRowsThatChanged) {
              draw_rows({0, 479}, 5);
          },
          {0, 480}},
-        {"the last pixel", [&] { page().pixels.back() = 6; }, {479, 480}},
+        {"the last pixel", [&] { set_pixel(page().pixels.size() - 1, 6); }, {479, 480}},
         {"a colour of the page", [&] { (*page().palette)[2] = 0xFF0A0B0Cu; }, {0, 480}},
         {"another page with the same pixels",
          [&] {
@@ -313,8 +320,8 @@ TEST_F(FrameRingTest, AFrameHoldsThePageInItsBandAndTheWindowNeedsNoOtherRows) {
     for (int step = 1; step <= 200; ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
         for (int i = 1 + step % 3; i > 0; --i)
-            page().pixels[static_cast<std::size_t>(row(random)) * width + 5] =
-                static_cast<std::uint8_t>(colour(random));
+            set_pixel(static_cast<std::size_t>(row(random)) * width + 5,
+                      static_cast<std::uint8_t>(colour(random)));
         if (step % 50 == 0) (*page().palette)[static_cast<std::size_t>(colour(random))] ^= 0xFFu;
         const int before = newest();
         console.builder.build_frame();
@@ -363,9 +370,9 @@ TEST_F(FrameRingTest, ChangedRowsKeepACopyWholeAcrossSkippedFrames) {
             {
                 std::lock_guard held(console.screen.page_lock);
                 for (int i = rows(random); i > 0; --i)
-                    page().pixels[static_cast<std::size_t>(row(random)) * width +
-                                  static_cast<std::size_t>(colour(random))] =
-                        static_cast<std::uint8_t>(colour(random));
+                    set_pixel(static_cast<std::size_t>(row(random)) * width +
+                                  static_cast<std::size_t>(colour(random)),
+                              static_cast<std::uint8_t>(colour(random)));
                 if (colour(random) == 0)
                     (*page().palette)[static_cast<std::size_t>(colour(random))] ^= 0x00FFFFFFu;
             }
@@ -549,6 +556,76 @@ TEST_F(FrameRingTest, AnotherPageObjectMakesAFrameEvenWithTheSameContents) {
     EXPECT_EQ(newest(), 2);
 }
 
+// The builder compares only the rows the page's writers marked: whatever
+// the program does to the screen must still reach the frame. Played through
+// the console's own operations, for a window (which keeps a copy from each
+// frame's changed rows) and for a terminal (which takes each frame's cells).
+TEST_F(FrameRingTest, EveryKindOfChangeReachesTheFrame) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a glyph in the middle", [] { console::locate(15, 40), console::print_text("x", false); }},
+        {"a glyph in the last cell",
+         [] { console::locate(30, 80), console::print_text("z", false); }},
+        {"a line that scrolls the screen",
+         [] { console::locate(29, 1), console::print_text("scrolled", true); }},
+        {"a colour for the next glyph",
+         [] { console::set_colors(14, 1), console::print_text("y", false); }},
+        {"a clear", [] { console::clear_screen(); }},
+        {"the snapshot copied back", [] { console::copy_screen_page(1, 0); }},
+        {"a glyph after the snapshot", [] { console::print_text("after", false); }},
+        {"the snapshot copied back over it", [] { console::copy_screen_page(1, 0); }},
+        {"a mode change", [] { console::set_screen_mode(0); }},
+        {"text on the new page", [] { console::print_text("text mode", true); }},
+        {"the game's mode again", [] { console::set_screen_mode(12); }},
+        {"text once more", [] { console::print_text("again", true); }},
+    };
+    for (const bool cells_only : {false, true}) {
+        SCOPED_TRACE(cells_only ? "cells" : "pixels");
+        {
+            console::MutexLock hold(console.screen.page_lock);
+            console.screen.pages.clear();
+        }
+        console.builder.serve({.cells_only = cells_only});
+        console::set_screen_mode(12);
+        console::set_colors(7, 0);
+        console::clear_screen();
+        for (int row = 1; row <= 40; ++row) console::print_text("row of text", true);
+        console::copy_screen_page(0, 1);
+
+        std::vector<std::uint32_t> copy;
+        const auto window_draws = [&] {
+            console::mark_older_frames_consumed(console.frames);
+            FrameSlot& shown = slot(newest());
+            if (copy.size() != static_cast<std::size_t>(shown.width) * shown.height)
+                copy.assign(static_cast<std::size_t>(shown.width) * shown.height, 0);
+            const std::ptrdiff_t first = std::ptrdiff_t{shown.changed.top} * shown.width;
+            const std::ptrdiff_t end = std::ptrdiff_t{shown.changed.bottom} * shown.width;
+            std::copy(shown.pixels.get() + first, shown.pixels.get() + end, copy.begin() + first);
+            shown.drawn = true;
+        };
+        console.builder.build_frame();
+        if (!cells_only) window_draws();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.change();
+            console.builder.build_frame();
+            const ScreenPage& shown = page();
+            if (cells_only) {
+                EXPECT_EQ(slot(newest()).cells, shown.cells);
+                continue;
+            }
+            window_draws();
+            std::vector<std::uint32_t> expected(shown.pixels.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                expected[i] = (*shown.palette)[shown.pixels[i] & 15];
+            EXPECT_EQ(copy, expected);
+        }
+    }
+}
+
 // A front end that shows cells (the text terminal) hears of each screen
 // whose cells changed, and of nothing else: a pixel alone it cannot show.
 // Each such frame carries the page's cells and no pixels.
@@ -564,6 +641,7 @@ TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
     EXPECT_EQ(system.frames_published(), 1) << "an unchanged screen, then a pixel with no cell";
 
     page().cell(30, 80).code = 'A';
+    page().note_rows_written(30, 30);
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 2) << "a character";
     const FrameSlot& with_letter = slot(newest());
@@ -572,6 +650,7 @@ TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
     EXPECT_EQ(with_letter.cells.back().code, 'A');
     EXPECT_EQ(with_letter.pixels, nullptr);
     page().cell(1, 1).background = 4;
+    page().note_rows_written(1, 1);
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 3) << "a colour";
     EXPECT_EQ(slot(newest()).cells.front().background, 4);
@@ -589,14 +668,14 @@ TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
 // A canvas takes red, green, blue and alpha bytes in that order; GL takes
 // blue first. Only the byte order differs.
 TEST_F(FrameRingTest, FramesComeInTheFrontEndsPixelFormat) {
-    page().pixels.back() = 9;
+    set_pixel(page().pixels.size() - 1, 9);
     console.builder.build_frame();
     const std::uint32_t bgra = frame(newest()).back();
     ASSERT_EQ(bgra, test_colour(9));
 
     console.builder.serve({.pixels = console::PixelFormat::rgba});
-    page().pixels.back() = 8;
-    page().pixels.front() = 9;
+    set_pixel(page().pixels.size() - 1, 8);
+    set_pixel(0, 9);
     console.builder.build_frame();
     std::uint8_t bytes[4];
     std::memcpy(bytes, &frame(newest()).front(), sizeof bytes);

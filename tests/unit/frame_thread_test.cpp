@@ -135,6 +135,7 @@ TEST_F(FrameThreadTest, FramesShowOneMomentOfThePageOnEverySecondPass) {
                 std::fill(pixels.begin(), middle, colour);
                 std::this_thread::yield();
                 std::fill(middle, pixels.end(), colour);
+                console.screen.visible()->note_rows_written(1, console.screen.visible()->rows());
             }
             console::note_page_changed(console.life);
             colour = static_cast<std::uint8_t>(colour % 15 + 1);
