@@ -380,6 +380,16 @@ void run_terminal_console(int, char** argv, void (*program)()) {
                      std::getenv("TERM") ? std::getenv("TERM") : "");
         std::exit(1);
     }
+    // Every update moves the cursor to the cells that changed; a terminal
+    // that cannot would get the clock's digits one after another on a line.
+    if (!can_move_cursor()) {
+        endwin();
+        std::fprintf(stderr,
+                     "%s: --terminal needs a terminal that can move its cursor, "
+                     "and \"%s\" cannot\n",
+                     name, termname());
+        std::exit(1);
+    }
     raw();
     noecho();
     nonl();

@@ -37,12 +37,10 @@ const char* terminfo_string(const char* name) {
     return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
-// A terminfo string, with the padding delays ("$<5>") that only very old
-// terminals needed left out; empty when the terminal has none.
-std::string capability(const char* name) {
-    const char* value = terminfo_string(name);
-    if (value == nullptr) return {};
-    std::string text;
+// A terminfo string without the padding delays ("$<5>") that only very old
+// terminals needed: a terminal emulator takes the bytes as fast as they come,
+// and written as they stand the delays would show as text.
+void append_without_padding(std::string& out, const char* value) {
     for (const char* c = value; *c != '\0'; ++c) {
         if (c[0] == '$' && c[1] == '<') {
             const char* end = std::strchr(c, '>');
@@ -51,15 +49,22 @@ std::string capability(const char* name) {
                 continue;
             }
         }
-        text.push_back(*c);
+        out.push_back(*c);
     }
+}
+
+// A terminfo string without its padding; empty when the terminal has none.
+std::string capability(const char* name) {
+    const char* value = terminfo_string(name);
+    std::string text;
+    if (value != nullptr) append_without_padding(text, value);
     return text;
 }
 
 void append_with_parameters(std::string& out, const char* value, int first, int second = 0) {
     if (value == nullptr) return;
     const char* filled = tiparm(value, first, second);
-    if (filled != nullptr) out += filled;
+    if (filled != nullptr) append_without_padding(out, filled);
 }
 
 }  // namespace
@@ -70,6 +75,8 @@ TerminalColours terminal_colours(const char* colorterm, int terminfo_colours) {
         return TerminalColours::direct;
     return terminfo_colours >= 16 ? TerminalColours::sixteen : TerminalColours::eight;
 }
+
+bool can_move_cursor() { return terminfo_string("cup") != nullptr; }
 
 std::string plain_colours() { return capability("sgr0"); }
 
@@ -116,7 +123,9 @@ void TerminalPainter::set_colours(std::string& out, const Cell& cell) {
         case TerminalColours::eight:
             // Bold is the only way to a bright foreground, and only sgr0
             // takes it away again.
-            if ((current_foreground_ & bright) && !(foreground & bright)) reset_colours(out);
+            if (current_foreground_ >= 0 && (current_foreground_ & bright) &&
+                !(foreground & bright))
+                reset_colours(out);
             if (foreground & bright) out += capabilities_.bold;
             append_with_parameters(out, capabilities_.foreground, ansi_colour(foreground) & 7);
             append_with_parameters(out, capabilities_.background, ansi_colour(background) & 7);

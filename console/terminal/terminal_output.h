@@ -17,6 +17,10 @@ enum class TerminalColours { direct, sixteen, eight };
 // how many indexed colours they have.
 TerminalColours terminal_colours(const char* colorterm, int terminfo_colours);
 
+// Whether the terminal ncurses set up can put its cursor on any cell, which
+// the painter needs.
+bool can_move_cursor();
+
 // Turns screens of cells into what a terminal must be sent to show them,
 // sending only the cells that differ from what it shows already. Uses the
 // terminal's own control strings (terminfo), so ncurses must be set up.

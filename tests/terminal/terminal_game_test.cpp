@@ -211,6 +211,35 @@ TEST_F(TerminalGame, CtrlCOnATerminalWithoutAnAlternateScreen) {
     expect_orderly_end_and_restored_terminal();
 }
 
+// Old terminals' control strings carry padding delays ("$<5>"), which are
+// never text: the screens show as on any other terminal.
+TEST_F(TerminalGame, OldTerminalsShowNoPadding) {
+    for (const std::string type : {"vt100", "vt102"}) {
+        SCOPED_TRACE(type);
+        start(80, 30, "env -u COLORTERM TERM=" + type + " LANG=C.UTF-8");
+        ASSERT_TRUE(wait_for_introduction());
+        EXPECT_EQ(pane().lines(), introduction);
+        press_when_waiting("Space");
+        ASSERT_TRUE(wait_for_turn(first_place));
+        for (const std::string& line : pane().lines())
+            EXPECT_EQ(line.find("$<"), std::string::npos) << line;
+        pane().send_keys("C-c");
+        expect_orderly_end_and_restored_terminal();
+        session_.reset();
+    }
+}
+
+// A terminal that cannot move its cursor cannot show the screen: the game
+// says so and ends, leaving the terminal as it was.
+TEST_F(TerminalGame, ATerminalThatCannotMoveItsCursorIsRefused) {
+    start(80, 30, "env TERM=dumb LANG=C.UTF-8");
+    EXPECT_EQ(pane().wait_exit(start_deadline), 1);
+    EXPECT_NE(pane().error_output().find(
+                  "--terminal needs a terminal that can move its cursor, and \"dumb\" cannot"),
+              std::string::npos);
+    EXPECT_EQ(pane().stty_after(), pane().stty_before()) << "terminal modes";
+}
+
 TEST_F(TerminalGame, SigtermAtAPageEndsInOrder) {
     start(80, 30, sixteen_colours);
     ASSERT_TRUE(wait_for_introduction());

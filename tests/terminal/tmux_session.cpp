@@ -190,6 +190,8 @@ std::optional<int> TmuxSession::wait_exit(std::chrono::milliseconds deadline) {
 std::string TmuxSession::stty_before() { return read_file(directory_ + "/before").value_or(""); }
 std::string TmuxSession::stty_after() { return read_file(directory_ + "/after").value_or(""); }
 
+std::string TmuxSession::error_output() { return read_file(directory_ + "/stderr").value_or(""); }
+
 std::string TmuxSession::report() {
     std::string text = "--- pane ---\n" + tmux("capture-pane -p -e");
     text += "--- stderr ---\n" + read_file(directory_ + "/stderr").value_or("(none)");

@@ -56,6 +56,8 @@ public:
     std::optional<int> wait_exit(std::chrono::milliseconds deadline);
     std::string stty_before();
     std::string stty_after();
+    // What the game wrote to its standard error stream.
+    std::string error_output();
     // Everything a failure report needs: the pane and the game's stderr.
     std::string report();
 

@@ -80,6 +80,29 @@ TEST_F(TerminalPainterTest, EightColoursShowBrightForegroundsInBold) {
               std::string("\x1b[1;1H\x1b[1m\x1b[37m\x1b[40mX") + plain + "\x1b[37m\x1b[40mY");
 }
 
+// Old terminals' control strings carry padding delays ("$<5>" after every
+// cursor move), which a terminal emulator would show as text: the painter
+// sends the strings without them.
+TEST_F(TerminalPainterTest, OldTerminalsGetTheirControlStringsWithoutPadding) {
+    TERMINAL* const xterm = cur_term;
+    for (const char* type : {"vt100", "vt102"}) {
+        SCOPED_TRACE(type);
+        int error = 0;
+        ASSERT_EQ(setupterm(type, -1, &error), OK);
+        {
+            TerminalPainter painter(TerminalColours::eight, console::default_palette);
+            // No colours on these: bold is all there is.
+            EXPECT_EQ(update(painter), "\x1b[m\x0f\x1b[H\x1b[J\x1b[1;1H   \x1b[2;1H   ");
+            at(2, 3) = {'X', 15, 0};
+            EXPECT_EQ(update(painter), "\x1b[2;3H\x1b[1mX");
+            EXPECT_EQ(painter.notice("Too small").find("$<"), std::string::npos);
+        }
+        del_curterm(cur_term);
+        set_curterm(xterm);
+        at(2, 3) = {' ', 7, 0};
+    }
+}
+
 TEST_F(TerminalPainterTest, PlainColoursAreTheTerminalsReset) {
     EXPECT_EQ(console::plain_colours(), plain);
 }
