@@ -26,7 +26,4 @@ CommandLine parse_command_line(int argc, char** argv);
 std::string usage_text(std::string_view program);
 std::string version_text();
 
-// The exit status of a usage error, as the shells' own builtins use.
-inline constexpr int exit_usage = 2;
-
 }  // namespace console

@@ -87,9 +87,13 @@ public:
 
 inline constexpr std::int64_t no_deadline = std::numeric_limits<std::int64_t>::max();
 
-// Exit statuses. Linux keeps only 8 bits of a status, and a run that failed
-// must never look like success.
+// Exit statuses, the same in every front end. Linux keeps only 8 bits of a
+// status, and a run that failed must never look like success.
 inline constexpr int exit_orderly = 0;
+// No window can be opened, or --terminal finds no terminal to play in.
+inline constexpr int exit_no_display = 1;
+// An unknown option or a bad value, as the shells' own builtins answer.
+inline constexpr int exit_usage = 2;
 inline constexpr int exit_failed = 70;  // EX_SOFTWARE: an end caused by an error
 
 }  // namespace console

@@ -1,14 +1,13 @@
 #include "console/posix/posix_system.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "console/posix/arithmetic_trap.h"
+#include "console/posix/process_exit.h"
 
 namespace console {
 
@@ -55,10 +54,6 @@ void PosixSystem::park_thread() {
     for (;;) wait(never, never.count(), no_deadline);
 }
 
-void PosixSystem::exit_process(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);
-}
+void PosixSystem::exit_process(int status) { end_process(status); }
 
 }  // namespace console

@@ -5,7 +5,8 @@
 namespace console {
 
 // What every Unix front end's System shares: the monotonic clock, the C
-// library's calendar, real sleeps and waits, parking a thread and _exit.
+// library's calendar, real sleeps and waits, parking a thread and the one
+// exit (end_process).
 // A front end adds the dialog, the keyboard's state and how it learns of
 // new frames.
 class PosixSystem : public System {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "console/console.h"
 #include "console/posix/posix_system.h"
+#include "console/posix/process_exit.h"
 #include "console/start_up.h"
 #include "console/terminal/terminal_dialog.h"
 #include "console/terminal/terminal_keys.h"
@@ -34,6 +36,8 @@ using Clock = TerminalView::Clock;  // the schedule's clock
 
 constexpr auto dialog_poll_interval = std::chrono::milliseconds(10);
 constexpr int escape_delay_ms = 25;
+// The name the player started the game by, for its complaints.
+const char* program_name = "one-shot-before-dawn";
 // What the wake pipe carries besides signal numbers.
 constexpr unsigned char new_frame = 0;
 
@@ -142,6 +146,14 @@ public:
         PosixSystem::exit_process(status);
     }
 
+    // The terminal failed under the game: said once the terminal is put
+    // back, where the player reads it.
+    [[noreturn]] void fail(const char* what, int error_number) {
+        restore_terminal();
+        std::fprintf(stderr, "%s: %s: %s\n", program_name, what, std::strerror(error_number));
+        PosixSystem::exit_process(exit_failed);
+    }
+
     // Main thread: gives a key to the open box; false when no box is open.
     bool answer_dialog(const TerminalKey& key) {
         std::lock_guard guard(dialog_lock_);
@@ -221,7 +233,8 @@ public:
         for (;;) {
             pollfd fds[2] = {{wake_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
             const int fd_count = hung_up_ ? 1 : 2;
-            if (poll(fds, fd_count, wait_ms()) < 0 && errno != EINTR) std::abort();
+            if (poll(fds, fd_count, wait_ms()) < 0 && errno != EINTR)
+                system_.fail("cannot watch the terminal", errno);
             if (fds[0].revents & POLLIN) take_wakes();
             if (!hung_up_ && (fds[1].revents & (POLLHUP | POLLERR))) hang_up();
             if (!hung_up_ && (fds[1].revents & POLLIN)) read_keys();
@@ -362,14 +375,15 @@ private:
 }  // namespace
 
 void run_terminal_console(int, char** argv, void (*program)()) {
-    const char* name = argv[0] != nullptr ? argv[0] : "one-shot-before-dawn";
+    if (argv[0] != nullptr) program_name = argv[0];
+    const char* name = program_name;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: --terminal plays in a terminal, and this is none\n", name);
-        std::exit(1);
+        end_process(exit_no_display);
     }
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror(name);
-        std::exit(1);
+        end_process(exit_failed);
     }
     handle_signals();
     // The player's locale decides what the typed characters are.
@@ -378,7 +392,7 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     if (screen == nullptr) {
         std::fprintf(stderr, "%s: the terminal type \"%s\" is unknown\n", name,
                      std::getenv("TERM") ? std::getenv("TERM") : "");
-        std::exit(1);
+        end_process(exit_no_display);
     }
     // Every update moves the cursor to the cells that changed; a terminal
     // that cannot would get the clock's digits one after another on a line.

@@ -22,6 +22,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/frame_placement.h"
+#include "console/posix/process_exit.h"
 #include "console/start_up.h"
 #include "console/x11/expose_origin.h"
 #include "console/x11/key_watcher.h"
@@ -38,8 +39,6 @@ constexpr int first_window_height = 552;
 // fits it to the screen.
 constexpr int largest_screen_width = 640;
 constexpr int largest_screen_height = 480;
-// freeglut's own status when the window system cannot be set up.
-constexpr int exit_no_window_system = 1;
 
 // Main thread only.
 struct WindowState {
@@ -511,23 +510,20 @@ void answer_command_line(const CommandLine& line) {
             return;
         case CommandLine::Action::help:
             std::fputs(usage.c_str(), stdout);
-            std::fflush(stdout);
-            _exit(exit_orderly);
+            end_process(exit_orderly);
         case CommandLine::Action::version:
             std::fputs(version_text().c_str(), stdout);
-            std::fflush(stdout);
-            _exit(exit_orderly);
+            end_process(exit_orderly);
         case CommandLine::Action::usage_error:
             std::fprintf(stderr, "%s: %s\n%s", name.c_str(), line.error.c_str(), usage.c_str());
-            std::fflush(stderr);
-            _exit(exit_usage);
+            end_process(exit_usage);
     }
 }
 
 // freeglut's own errors end the process with exit(), whose exit handlers
-// race the other threads; end it with _exit instead. Before the window
-// exists this is the window system failing (status 1, as freeglut's own);
-// afterwards it is an error.
+// race the other threads; they end through the one exit instead. Before the
+// window exists this is the window system failing (status 1, as freeglut's
+// own); afterwards it is an error.
 void on_freeglut_error(const char* format, va_list arguments) {
     std::fprintf(stderr, "freeglut (%s): ", program_name.c_str());
     std::vfprintf(stderr, format, arguments);
@@ -536,18 +532,14 @@ void on_freeglut_error(const char* format, va_list arguments) {
     if (!window_state.window_created)
         std::fprintf(stderr, "%s: without a display, \"%s --terminal\" plays in the terminal\n",
                      program_name.c_str(), program_name.c_str());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(window_state.window_created ? exit_failed : exit_no_window_system);
+    end_process(window_state.window_created ? exit_failed : exit_no_display);
 }
 
 // The X server went away (or the connection broke): no window can come back,
 // so the game ends at once, whichever thread noticed.
 int on_x_connection_lost(Display*) {
     std::fprintf(stderr, "%s: the connection to the X display was lost\n", program_name.c_str());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(exit_failed);
+    end_process(exit_failed);
 }
 
 // GLX_MESA_copy_sub_buffer, when the driver has it: Mesa's software and
