@@ -402,7 +402,7 @@ void run_terminal_console(int, char** argv, void (*program)()) {
                      "%s: --terminal needs a terminal that can move its cursor, "
                      "and \"%s\" cannot\n",
                      name, termname());
-        std::exit(1);
+        end_process(exit_no_display);
     }
     raw();
     noecho();
