@@ -15,9 +15,6 @@ constexpr std::int64_t day_ms = 86'400'000;
 constexpr double longest_frame_period_ms = 60'000;
 // A frame this late is still caught up; a later one restarts the schedule.
 constexpr double catch_up_ms = 16;
-// Nothing announces a new calendar second: start-up looks for it this often,
-// once, for at most a second.
-constexpr std::int64_t calendar_poll_ms = 1;
 }  // namespace
 
 Clock::Clock(Lifecycle& life, System& system, PendingError& error)
@@ -28,20 +25,18 @@ Clock::Clock(Lifecycle& life, System& system, PendingError& error)
 std::int64_t Clock::elapsed_ms() const { return system_.monotonic_ms() - start_ms; }
 
 void Clock::take_clock_base() {
-    // On a second boundary, so that the time of day's thousandths are right.
-    std::time_t second = system_.calendar_time();
-    if (second != -1) {
-        const std::time_t first = second;
-        while (second == first) {
-            system_.sleep_ms(calendar_poll_ms);
-            second = system_.calendar_time();
-        }
-    }
-    if (second == -1) second = 0;
+    // The calendar's milliseconds and the clock's reading side by side: the
+    // time of day's thousandths are right from the start, with no wait for
+    // the next whole second.
+    const std::int64_t calendar = system_.calendar_ms();
     base.elapsed_ms = static_cast<std::uint32_t>(elapsed_ms());
-    const std::optional<std::int32_t> seconds_of_day = system_.local_seconds_of_day(second);
-    const bool known = seconds_of_day && *seconds_of_day >= 0 && *seconds_of_day < day_ms / 1000;
-    base.time_of_day_ms = known ? static_cast<std::uint32_t>(*seconds_of_day) * 1000u : 0u;
+    base.time_of_day_ms = 0;
+    if (calendar < 0) return;
+    const std::optional<std::int32_t> seconds_of_day =
+        system_.local_seconds_of_day(static_cast<std::time_t>(calendar / 1000));
+    if (!seconds_of_day || *seconds_of_day < 0 || *seconds_of_day >= day_ms / 1000) return;
+    base.time_of_day_ms =
+        static_cast<std::uint32_t>(std::int64_t{*seconds_of_day} * 1000 + calendar % 1000);
 }
 
 double Clock::seconds_since_midnight(double accuracy) {

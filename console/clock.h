@@ -8,7 +8,7 @@ struct Lifecycle;
 class PendingError;
 class System;
 
-// Taken once at start-up, on a second boundary.
+// Taken once at start-up.
 struct ClockBase {
     std::uint32_t elapsed_ms = 0;      // the elapsed_ms reading then
     std::uint32_t time_of_day_ms = 0;  // the local time of day then

@@ -44,13 +44,13 @@ public:
 
     // Milliseconds on a monotonic clock; only differences are meaningful.
     virtual std::int64_t monotonic_ms() = 0;
-    // Calendar time in whole seconds, -1 when unavailable (as time()).
-    virtual std::time_t calendar_time() = 0;
+    // Calendar time in milliseconds since the epoch, -1 when unavailable.
+    virtual std::int64_t calendar_ms() = 0;
     // Local time of day of a calendar second, in seconds since midnight.
     virtual std::optional<std::int32_t> local_seconds_of_day(std::time_t when) = 0;
 
-    // A fixed pause that nothing ends early (the bell, start-up's look for a
-    // new calendar second). Everything that waits for an event uses wait().
+    // A fixed pause that nothing ends early (the bell). Everything that
+    // waits for an event uses wait().
     virtual void sleep_ms(std::int64_t ms) = 0;
     virtual void yield() = 0;
     // The one way the console waits for something: sleeps until the

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -17,7 +18,11 @@ std::int64_t PosixSystem::monotonic_ms() {
         .count();
 }
 
-std::time_t PosixSystem::calendar_time() { return std::time(nullptr); }
+std::int64_t PosixSystem::calendar_ms() {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
 
 std::optional<std::int32_t> PosixSystem::local_seconds_of_day(std::time_t when) {
     std::tm local{};

@@ -12,7 +12,7 @@ namespace console {
 class PosixSystem : public System {
 public:
     std::int64_t monotonic_ms() override;
-    std::time_t calendar_time() override;
+    std::int64_t calendar_ms() override;
     std::optional<std::int32_t> local_seconds_of_day(std::time_t when) override;
     void sleep_ms(std::int64_t ms) override;
     void yield() override;

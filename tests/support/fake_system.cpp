@@ -12,9 +12,9 @@ constexpr std::time_t calendar_epoch = 1'800'000'000;
 constexpr std::chrono::milliseconds real_grace{1};
 }  // namespace
 
-std::time_t FakeSystem::calendar_time() {
+std::int64_t FakeSystem::calendar_ms() {
     if (!calendar_available_) return -1;
-    return calendar_epoch + (now_ms_.load() - day_origin_ms_.load()) / 1000;
+    return std::int64_t{calendar_epoch} * 1000 + (now_ms_.load() - day_origin_ms_.load());
 }
 
 std::optional<std::int32_t> FakeSystem::local_seconds_of_day(std::time_t when) {

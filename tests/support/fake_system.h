@@ -23,7 +23,7 @@ struct ProcessExited {
 class FakeSystem : public console::System {
 public:
     std::int64_t monotonic_ms() override { return now_ms_.load(); }
-    std::time_t calendar_time() override;
+    std::int64_t calendar_ms() override;
     std::optional<std::int32_t> local_seconds_of_day(std::time_t when) override;
     void sleep_ms(std::int64_t ms) override;
     void yield() override;

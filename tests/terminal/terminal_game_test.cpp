@@ -14,8 +14,8 @@
 namespace terminal_testing {
 namespace {
 
-// Starting takes up to a second before anything shows (the clock base waits
-// for a second boundary), more on a loaded machine.
+// Starting takes a fraction of a second on an idle machine, seconds on a
+// loaded one.
 constexpr auto start_deadline = 15s;
 constexpr auto screen_deadline = 5s;
 constexpr auto exit_deadline = 5s;

@@ -16,7 +16,7 @@ constexpr std::int64_t day_ms = 86'400'000;
 class ClockTest : public ::testing::Test {
 protected:
     // Takes the clock base with the local time of day at `seconds` plus
-    // `into_second_ms`; the base falls on the next second boundary.
+    // `into_second_ms`.
     void start_at(std::int32_t seconds, std::int64_t into_second_ms = 0) {
         system.set_time_of_day(seconds);
         system.advance_ms(into_second_ms);
@@ -36,36 +36,45 @@ TEST_F(ClockTest, ElapsedTimeFollowsTheMonotonicClockFromStartUp) {
     EXPECT_EQ(console.clock.elapsed_ms(), 1234);
 }
 
-TEST_F(ClockTest, BaseIsTakenOnTheNextSecondBoundary) {
+// The calendar's milliseconds make the time of day's thousandths right at
+// once: start-up does not wait for the next whole second.
+TEST_F(ClockTest, BaseTakesTheTimeOfDayToTheMillisecondWithoutWaiting) {
     struct Case {
         std::int64_t into_second_ms;
-        std::int64_t expected_wait_ms;
+        double at_base;
+        double later;  // 1234 ms on
     };
-    for (const Case c : {Case{0, 1000}, Case{400, 600}, Case{999, 1}}) {
+    for (const Case c : {Case{0, 43'200.0, 43'201.234}, Case{1, 43'200.001, 43'201.235},
+                         Case{400, 43'200.4, 43'201.634}, Case{999, 43'200.999, 43'202.233}}) {
         SCOPED_TRACE(c.into_second_ms);
         const std::int64_t slept_before = system.total_slept_ms();
+        const long waits_before = system.waits();
         start_at(43'200, c.into_second_ms);
-        EXPECT_EQ(system.total_slept_ms() - slept_before, c.expected_wait_ms);
+        EXPECT_EQ(system.total_slept_ms(), slept_before);
+        EXPECT_EQ(system.waits(), waits_before);
         EXPECT_EQ(console.clock.base.elapsed_ms, console.clock.elapsed_ms());
-        EXPECT_EQ(console.clock.base.time_of_day_ms, 43'201'000u);
-        EXPECT_EQ(console::seconds_since_midnight(0.001), 43'201.0);
+        EXPECT_EQ(console.clock.base.time_of_day_ms, 43'200'000 + c.into_second_ms);
+        EXPECT_EQ(console::seconds_since_midnight(0.001), c.at_base);
         system.advance_ms(1234);
-        EXPECT_EQ(console::seconds_since_midnight(0.001), 43'202.234);
+        EXPECT_EQ(console::seconds_since_midnight(0.001), c.later);
     }
 }
 
-TEST_F(ClockTest, BaseWithoutCalendarTimeIsTakenAtOnce) {
+TEST_F(ClockTest, BaseWithoutCalendarTimeStartsAtMidnight) {
     system.advance_ms(500);
     system.set_calendar_available(false);
     console.clock.take_clock_base();
     EXPECT_EQ(system.total_slept_ms(), 0);
     EXPECT_EQ(console.clock.base.elapsed_ms, 500u);
-    EXPECT_LT(console.clock.base.time_of_day_ms, day_ms);
+    EXPECT_EQ(console.clock.base.time_of_day_ms, 0u);
+    system.advance_ms(1234);
+    EXPECT_EQ(console::seconds_since_midnight(0.001), 1.234);
 }
 
 TEST_F(ClockTest, TimeOfDayRestartsAtMidnight) {
-    start_at(86'398);  // the base falls on 23:59:59
-    system.advance_ms(999);
+    start_at(86'399, 998);  // the base falls on 23:59:59.998
+    EXPECT_EQ(console::seconds_since_midnight(0.001), 86'399.998);
+    system.advance_ms(1);
     EXPECT_EQ(console::seconds_since_midnight(0.001), 86'399.999);
     system.advance_ms(1);
     EXPECT_EQ(console::seconds_since_midnight(0.001), 0.0);
@@ -78,7 +87,7 @@ TEST_F(ClockTest, TimeOfDayRestartsAtMidnight) {
 TEST_F(ClockTest, TimeOfDayStaysTrueAfterFiftyDays) {
     start_at(3'600);
     system.advance_ms(50 * day_ms + 1234);
-    EXPECT_EQ(console::seconds_since_midnight(0.001), 3'602.234);
+    EXPECT_EQ(console::seconds_since_midnight(0.001), 3'601.234);
 }
 
 TEST_F(ClockTest, RoundsToTheAccuracyWithHalvesToEven) {
@@ -109,7 +118,7 @@ TEST_F(ClockTest, AccuracyOfZeroOrLessIsError5) {
         // While it is pending the clock reads 0 even with a good accuracy.
         EXPECT_EQ(console::seconds_since_midnight(0.001), 0.0);
         answer_yes();
-        EXPECT_EQ(console::seconds_since_midnight(0.001), 43'201.0);
+        EXPECT_EQ(console::seconds_since_midnight(0.001), 43'200.0);
     }
 }
 

@@ -15,8 +15,8 @@
 
 namespace window_testing {
 
-// Starting takes up to a second before anything shows (the clock base waits
-// for a second boundary), more on a loaded machine.
+// Starting takes a fraction of a second on an idle machine, seconds on a
+// loaded one.
 inline constexpr std::chrono::milliseconds start_deadline = 20s;
 // A screen, a key's effect or the end of the program, on a loaded machine.
 inline constexpr std::chrono::milliseconds screen_deadline = 10s;
