@@ -162,11 +162,14 @@ std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int c
     return out;
 }
 
-std::string TerminalPainter::notice(const std::string& text) {
+std::string TerminalPainter::notice(const std::vector<std::string>& lines) {
     std::string out;
     reset_colours(out);
     out += capabilities_.clear;
-    out += text;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        move_to(out, static_cast<int>(row) + 1, 1);
+        out += lines[row];
+    }
     forget();
     return out;
 }

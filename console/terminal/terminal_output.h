@@ -40,8 +40,9 @@ public:
     // The terminal's contents are unknown (resized, resumed, overwritten):
     // the next update clears it and draws every cell.
     void forget() { shown_.clear(); }
-    // One line at the top of an otherwise empty terminal; the next update draws everything.
-    std::string notice(const std::string& text);
+    // Lines from the top of an otherwise empty terminal; the next update
+    // draws everything.
+    std::string notice(const std::vector<std::string>& lines);
 
 private:
     // The terminal's control strings, looked up once.

@@ -18,6 +18,25 @@ constexpr auto update_interval = std::chrono::microseconds(33'334);
 constexpr auto update_leeway = std::chrono::milliseconds(4);
 constexpr auto update_catch_up = std::chrono::milliseconds(16);
 
+// The text's words in lines of at most `width` characters; none when a word
+// is longer.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (word.size() > width) return {};
+        if (!lines.empty() && lines.back().size() + 1 + word.size() <= width)
+            lines.back() += " " + word;
+        else
+            lines.push_back(word);
+        start = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 void TerminalView::resize(int rows, int columns) {
@@ -49,15 +68,29 @@ std::string TerminalView::update(Clock::time_point now, std::span<const Cell> ce
         notice_shown_ = false;
         return painter_.update(cells, rows, columns);
     }
-    // Too small: one line says so, and the night goes on meanwhile.
+    // Too small: a notice says so, and the night goes on meanwhile.
     if (notice_shown_) return {};
     notice_shown_ = true;
-    std::string text = "One Shot Before Dawn needs a terminal of " +
-                       std::to_string(needed_columns) + "x" + std::to_string(needed_rows) +
-                       "; this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) +
-                       ".";
-    text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(columns_)));
-    return painter_.notice(text);
+    return painter_.notice(size_notice(columns_, rows_));
+}
+
+std::vector<std::string> size_notice(int columns, int rows) {
+    const std::string needed = std::to_string(TerminalView::needed_columns) + "x" +
+                               std::to_string(TerminalView::needed_rows);
+    const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    const std::string texts[] = {
+        "One Shot Before Dawn needs a terminal of " + needed + "; this one is " + size + ".",
+        "Needs a terminal of " + needed + "; this one is " + size + ".",
+        "Needs " + needed + "; this is " + size + ".",
+    };
+    const auto width = static_cast<std::size_t>(std::max(columns, 0));
+    for (const std::string& text : texts)
+        if (text.size() <= width) return {text};
+    for (const std::string& text : texts) {
+        std::vector<std::string> lines = wrapped(text, width);
+        if (!lines.empty() && static_cast<int>(lines.size()) <= rows) return lines;
+    }
+    return {needed.substr(0, width)};
 }
 
 }  // namespace console

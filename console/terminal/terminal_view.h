@@ -3,6 +3,7 @@
 #include <chrono>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/terminal/terminal_output.h"
 #include "console/text_screen.h"
@@ -31,8 +32,8 @@ public:
     int wait_ms(Clock::time_point now) const;
     // The bytes that show the screen of cells, rows x columns (with the
     // error box over it, if any), and the update's place in the schedule
-    // taken. When the terminal is too small they are a one-line notice of
-    // the size needed, sent once for each size.
+    // taken. When the terminal is too small they are the notice of the size
+    // needed, sent once for each size.
     std::string update(Clock::time_point now, std::span<const Cell> cells, int rows, int columns);
 
     int rows() const { return rows_; }
@@ -46,5 +47,10 @@ private:
     bool update_wanted_ = false;
     Clock::time_point next_update_{};
 };
+
+// The lines that tell a terminal of columns x rows that it is too small and
+// what size the game needs, as fully as fits: shorter words, then wrapped,
+// then only the size needed.
+std::vector<std::string> size_notice(int columns, int rows);
 
 }  // namespace console

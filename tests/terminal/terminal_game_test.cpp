@@ -280,6 +280,16 @@ TEST_F(TerminalGame, SmallTerminalShowsTheSizeNeededUntilItGrows) {
     ASSERT_TRUE(wait_for_turn(first_place));
 }
 
+// Down to 20x2 the notice fits, wrapped in shorter words.
+TEST_F(TerminalGame, TheSizeNoticeFitsATinyTerminal) {
+    start(20, 2, sixteen_colours);
+    ASSERT_TRUE(pane().wait_for_line(2, "20x2.", start_deadline)) << "no notice";
+    EXPECT_EQ(pane().lines(), (std::vector<std::string>{"Needs 80x30; this is", "20x2."}));
+    pane().resize(80, 30);
+    ASSERT_TRUE(wait_for_introduction());
+    EXPECT_EQ(pane().lines(), introduction);
+}
+
 // The shot ends in green on black, in the palette's own green where the
 // terminal takes 24-bit colours and in the standard green where it does not.
 TEST_F(TerminalGame, TheShotEndsInGreenInBothColourModes) {

@@ -95,7 +95,7 @@ TEST_F(TerminalPainterTest, OldTerminalsGetTheirControlStringsWithoutPadding) {
             EXPECT_EQ(update(painter), "\x1b[m\x0f\x1b[H\x1b[J\x1b[1;1H   \x1b[2;1H   ");
             at(2, 3) = {'X', 15, 0};
             EXPECT_EQ(update(painter), "\x1b[2;3H\x1b[1mX");
-            EXPECT_EQ(painter.notice("Too small").find("$<"), std::string::npos);
+            EXPECT_EQ(painter.notice({"Too small"}).find("$<"), std::string::npos);
         }
         del_curterm(cur_term);
         set_curterm(xterm);
