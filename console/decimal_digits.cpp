@@ -1,8 +1,8 @@
 #include "console/decimal_digits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace console {
 
@@ -46,7 +46,10 @@ void append_integer(Wide value, std::string& digits) {
 }  // namespace
 
 DecimalDigits leading_digits(float value, int decimal_places) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    // std::bit_cast, which the browser build's C++ library lacks.
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
     const std::uint32_t biased_exponent = bits >> 23 & 0xFF;
     std::uint32_t mantissa = bits & 0x7FFFFF;
     int exponent = -149;

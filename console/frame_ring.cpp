@@ -30,7 +30,6 @@ constexpr std::uint32_t red_blue_swapped(std::uint32_t colour) {
 // The main thread may still be drawing the newest frame or one just before
 // it, so those slots keep their buffers.
 constexpr int protected_slots = 4;
-constexpr std::size_t sixteen_colours = 16;
 
 constexpr int slot_after(int slot) { return slot % FrameRing::slot_count + 1; }
 
@@ -159,6 +158,8 @@ bool take_changed_cells(TextScreen& screen, FrameShadow& shadow) {
 }
 
 #ifdef CONSOLE_FRAME_SHUFFLE
+constexpr std::size_t sixteen_colours = 16;
+
 // The sixteen colours split into one 16-byte table per byte of a window
 // colour (blue, green, red, alpha), for the byte shuffles to look up.
 struct ChannelTables {

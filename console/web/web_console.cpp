@@ -1,0 +1,103 @@
+#include "console/web/web_console.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/key_queue.h"
+#include "console/start_up.h"
+#include "console/web/web_system.h"
+
+namespace console {
+
+namespace {
+
+// Set before any thread of the console runs, never destroyed: the page's end
+// ends every thread at once.
+WebSystem* page_system = nullptr;
+Console* page_console = nullptr;
+
+// What the page's script reads of the newest frame: the address of its
+// pixels (0: nothing new to draw), its size and the rows to put.
+struct FrameView {
+    std::int32_t pixels = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+FrameView frame_view;  // browser's thread only
+
+constexpr std::int32_t modifiers[] = {key::shift_left, key::shift_right, key::ctrl_left,
+                                      key::ctrl_right, key::alt_left,    key::alt_right};
+
+}  // namespace
+
+void run_web_console(void (*program)()) {
+    page_system = new WebSystem;
+    page_console = &start_console(*page_system, program, {.pixels = PixelFormat::rgba});
+    MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.started());
+    page_system->park_thread();
+}
+
+}  // namespace console
+
+// The page's entry points, all called on the browser's thread. None of them
+// waits: the key queue's lock is held by anyone for microseconds only, and
+// frames pass through the lock-free ring.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_key_pressed(std::int32_t code) {
+    console::page_console->keys.key_pressed(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key_released(std::int32_t code) {
+    console::page_console->keys.key_released(code);
+}
+
+// A modifier already let go (the page lost the focus, or a key event said it
+// is up) is not released twice.
+EMSCRIPTEN_KEEPALIVE void web_release_held_key(std::int32_t code) {
+    console::page_console->keys.release_held_key(code);
+}
+
+// The page lost the focus: what it holds is let go, as its releases will
+// never come.
+EMSCRIPTEN_KEEPALIVE void web_release_modifiers() {
+    for (std::int32_t code : console::modifiers) web_release_held_key(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_sync_lock_keys(int caps_lock, int num_lock, int scroll_lock,
+                                             int num_lock_with_ctrl) {
+    console::page_console->keys.sync_lock_keys(
+        {.caps_lock = caps_lock != 0, .num_lock = num_lock != 0, .scroll_lock = scroll_lock != 0},
+        num_lock_with_ctrl != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE std::int32_t web_key_code_for_character(int c, int ctrl, int shift) {
+    return console::key_code_for_character(c, ctrl != 0, shift != 0);
+}
+
+// The newest frame, if the canvas has yet to show it: marked drawn here, as
+// the page copies its rows before it returns to the browser. While paused
+// the canvas keeps its picture; the end of the pause publishes again.
+EMSCRIPTEN_KEEPALIVE const console::FrameView* web_take_frame() {
+    using namespace console;
+    frame_view = {};
+    FrameRing& ring = page_console->frames;
+    if (ring.oldest == 0) return &frame_view;
+    mark_older_frames_consumed(ring);
+    FrameSlot& slot = ring.slots[ring.newest.load(std::memory_order_acquire)];
+    if (slot.drawn || page_console->life.paused) return &frame_view;
+    frame_view = {static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(slot.pixels.get())),
+                  slot.width, slot.height, slot.changed.top, slot.changed.bottom};
+    slot.drawn = true;
+    return &frame_view;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_answer_dialog(int answer) {
+    console::page_system->answer_dialog(static_cast<console::DialogAnswer>(answer));
+}
+
+}  // extern "C"

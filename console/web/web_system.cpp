@@ -1,0 +1,39 @@
+#include "console/web/web_system.h"
+
+#include <emscripten/emscripten.h>
+
+#include "console/console.h"
+
+namespace console {
+
+void WebSystem::attach(Console& console) { console_ = &console; }
+
+// The browser's thread asks for one animation frame, unless one is asked
+// already; that frame puts the newest frame's changed rows on the canvas.
+void WebSystem::frame_published() { MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.framePublished()); }
+
+DialogAnswer WebSystem::show_dialog(const DialogRequest& request,
+                                    const std::atomic<bool>& abandon) {
+    answer_ = -1;
+    // The page copies the texts before this call returns: they live on this
+    // thread's stack only until the answer.
+    MAIN_THREAD_EM_ASM(Module.gamePage.openDialog(UTF8ToString($0), UTF8ToString($1), $2),
+                       request.caption.c_str(), request.text.c_str(),
+                       request.buttons == DialogButtons::yes_no ? 1 : 0);
+    Wakeup& wakeup = console_->life.program_wakeup;
+    for (;;) {
+        const std::uint64_t seen = wakeup.count();
+        if (const int answer = answer_; answer >= 0) return static_cast<DialogAnswer>(answer);
+        if (abandon) break;
+        wait(wakeup, seen, no_deadline);
+    }
+    MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.closeDialog());
+    return DialogAnswer::abandoned;
+}
+
+void WebSystem::answer_dialog(DialogAnswer answer) {
+    answer_ = static_cast<int>(answer);
+    console_->life.program_wakeup.notify();
+}
+
+}  // namespace console
