@@ -138,7 +138,8 @@ void handle_command(GameState& state) {
     for (const Command& row : command_table()) {
         step();
         const bool matches =
-            std::find(row.forms.begin(), row.forms.end(), state.command) != row.forms.end() && row.holds(state);
+            std::find(row.forms.begin(), row.forms.end(), state.command) != row.forms.end() &&
+            row.holds(state);
         step();
         if (matches) {
             row.carry_out(state);

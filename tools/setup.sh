@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and packaging (and, with
-# --tests, testing) the game needs, when any is missing: as root, or through
-# sudo otherwise.
+# Installs the Debian 12 packages that building and packaging the game needs
+# (with --web, building its web page; with --tests, testing everything), when
+# any is missing: as root, or through sudo otherwise. With --tests it also
+# installs the browser tests' node modules, as tests/web/package-lock.json
+# pins them.
 set -euo pipefail
 
 # file and dpkg-dev: cpack reads the game's libraries with them to fill in the
 # package's Depends.
 packages=(cmake g++ make pkg-config freeglut3-dev libgl-dev libx11-dev libncurses-dev file dpkg-dev)
+web_packages=(emscripten)
+# emcc runs on node; a node of another origin than Debian's may stand in.
+command -v node >/dev/null || web_packages+=(nodejs)
+if [[ "${1:-}" == --web ]]; then
+  packages+=("${web_packages[@]}")
+fi
 if [[ "${1:-}" == --tests ]]; then
+  # The browser tests drive Debian's Chromium through puppeteer-core from npm.
+  packages+=("${web_packages[@]}" chromium)
+  command -v npm >/dev/null || packages+=(npm)
   # git lists the sources for the format check; xvfb-run needs xauth; lintian,
   # appstream, desktop-file-utils and binutils (readelf) judge the package;
   # the window tests run under i3 and openbox, the terminal tests in tmux.
@@ -28,4 +39,12 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get update
   # sudo drops the environment, so the variable goes through env.
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [[ "${1:-}" == --tests ]]; then
+  web_tests=$(dirname "$0")/../tests/web
+  if [[ ! -d $web_tests/node_modules || $web_tests/package-lock.json -nt $web_tests/node_modules ]]; then
+    npm ci --prefix "$web_tests" --no-audit --no-fund
+    touch "$web_tests/node_modules"
+  fi
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its tests, and runs every test;
-# then the unit and game tests again under the address and undefined-behaviour
-# sanitizers and under the thread sanitizer (their test presets leave out the
-# window tests), and a short run of each fuzzer from its seeds.
+# Installs what is missing, builds the game, its web page and its tests, and
+# runs every test (the browser tests among them); then the unit and game
+# tests again under the address and undefined-behaviour sanitizers and under
+# the thread sanitizer (their test presets leave out the window and browser
+# tests), and a short run of each fuzzer from its seeds.
 # A failing block does not stop the later ones. The last line counts every
 # ctest test and every other check: "N passed, N failed"; the blocks that
 # failed are named above it, and the exit status is 1 when any did.
@@ -57,6 +58,9 @@ check format tools/check_format.sh
 # The game and its tests built by clang, whose thread-safety analysis checks
 # that every access to what a lock guards holds that lock.
 check "clang build" eval 'cmake --preset clang >/dev/null && cmake --build --preset clang -j "$(nproc)"'
+# The game's web page and the browser tests' probe page, which the dev
+# preset's browser tests serve.
+check "web build" eval 'cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)"'
 for preset in dev asan tsan fuzz; do
   if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(nproc)"; then
     passed=$((passed + 1))

@@ -1,0 +1,201 @@
+#include "tests/web/browser_page.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/support/wait_until.h"
+
+extern char** environ;
+
+namespace web_testing {
+
+namespace {
+
+using testing_support::wait_until;
+
+// Starts argv with its stdin and stdout on pipes of ours (-1: not wanted),
+// its stderr into `log` when given.
+pid_t spawn(const std::vector<std::string>& argv, int* to_child, int* from_child,
+            const std::string& log = {}) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if ((to_child && pipe2(in, O_CLOEXEC) != 0) || (from_child && pipe2(out, O_CLOEXEC) != 0))
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (to_child) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    if (from_child) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (!log.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (to_child) {
+        close(in[0]);
+        *to_child = in[1];
+    }
+    if (from_child) {
+        close(out[1]);
+        *from_child = out[0];
+    }
+    if (failed != 0) throw std::runtime_error("cannot start " + argv[0]);
+    return pid;
+}
+
+// Ends a process of ours: asked first, then killed when it does not go.
+void stop(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0) return;
+    int status = 0;
+    if (wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, grace, 10ms)) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+std::string read_line(std::FILE* from) {
+    std::string line;
+    for (int c; (c = std::fgetc(from)) != EOF && c != '\n';) line += static_cast<char>(c);
+    return line;
+}
+
+std::vector<std::uint8_t> base64_decode(const std::string& text) {
+    std::array<int, 256> value{};
+    value.fill(-1);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        value[static_cast<unsigned char>(alphabet[i])] = static_cast<int>(i);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const int v = value[static_cast<unsigned char>(c)];
+        if (v < 0) continue;
+        bits = bits << 6 | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+BrowserPage::BrowserPage(const std::string& directory, bool isolated) {
+    std::vector<std::string> server{"python3", WEB_SERVER, "--port", "0"};
+    if (!isolated) server.push_back("--no-isolation");
+    server.push_back(directory);
+    int server_out = -1;
+    server_pid_ = spawn(server, nullptr, &server_out);
+    std::FILE* address_line = fdopen(server_out, "r");
+    const std::string address = read_line(address_line);
+    std::fclose(address_line);
+    if (address.rfind("http://127.0.0.1:", 0) != 0)
+        throw std::runtime_error("the server gave no address: " + address);
+
+    std::filesystem::create_directories(TEST_OUTPUT_DIR);
+    driver_log_ = std::string(TEST_OUTPUT_DIR) + "/browser-" + std::to_string(getpid()) + "-" +
+                  std::to_string(server_pid_) + ".log";
+    int to = -1, from = -1;
+    driver_pid_ = spawn({"node", BROWSER_DRIVER, address}, &to, &from, driver_log_);
+    to_driver_ = fdopen(to, "w");
+    from_driver_ = fdopen(from, "r");
+    const std::string pid = command("pids");
+    browser_pid_ = std::atoi(pid.c_str());
+}
+
+BrowserPage::~BrowserPage() {
+    // The driver closes its browser when its input ends.
+    if (to_driver_) std::fclose(to_driver_);
+    stop(driver_pid_, 5s);
+    if (from_driver_) std::fclose(from_driver_);
+    if (browser_pid_ > 0) kill(browser_pid_, SIGKILL);
+    if (server_pid_ > 0) kill(server_pid_, SIGTERM);
+    stop(server_pid_, 2s);
+}
+
+std::string BrowserPage::command(const std::string& line) {
+    std::fputs((line + "\n").c_str(), to_driver_);
+    std::fflush(to_driver_);
+    return read_line(from_driver_);
+}
+
+void BrowserPage::press(const std::string& key) { command("press " + key); }
+void BrowserPage::down(const std::string& key) { command("down " + key); }
+void BrowserPage::up(const std::string& key) { command("up " + key); }
+void BrowserPage::type(const std::string& text) { command("type " + text); }
+
+void BrowserPage::enter_command(const std::string& line) {
+    type(line);
+    press("Enter");
+}
+
+std::optional<testing_support::ScreenText> BrowserPage::screen() {
+    std::istringstream reply(command("pixels"));
+    int width = 0, height = 0;
+    std::string encoded;
+    if (!(reply >> width >> height >> encoded) || width <= 0 || height <= 0) return std::nullopt;
+    const std::vector<std::uint8_t> bytes = base64_decode(encoded);
+    if (bytes.size() != static_cast<std::size_t>(width) * height * 4) return std::nullopt;
+    // The canvas's R, G, B, A bytes as the BGRA words the screen reader takes.
+    std::vector<std::uint32_t> words(bytes.size() / 4);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = std::uint32_t{bytes[4 * i + 3]} << 24 | std::uint32_t{bytes[4 * i]} << 16 |
+                   std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i + 2];
+    last_screen_ = testing_support::read_bgra_screen(words, width, height);
+    return last_screen_;
+}
+
+bool BrowserPage::wait_for_line(int row, const std::string& text,
+                                std::chrono::milliseconds deadline) {
+    return wait_until(
+        [&] {
+            const auto now = screen();
+            return now && static_cast<int>(now->cells.size()) >= row && now->line(row) == text;
+        },
+        deadline, 20ms);
+}
+
+std::string BrowserPage::attribute(const std::string& name) { return command("attribute " + name); }
+
+bool BrowserPage::wait_for_attribute(const std::string& name, const std::string& value,
+                                     std::chrono::milliseconds deadline) {
+    return wait_until([&] { return attribute(name) == value; }, deadline, 10ms);
+}
+
+bool BrowserPage::wait_until_running(std::chrono::milliseconds deadline) {
+    return wait_for_attribute("game", "running", deadline);
+}
+
+pid_t BrowserPage::browser_pid() { return browser_pid_; }
+
+std::string BrowserPage::report() {
+    std::ostringstream out;
+    out << "page state: data-game=\"" << attribute("game") << "\" data-exit-status=\""
+        << attribute("exitStatus") << "\"\n";
+    if (last_screen_) {
+        out << "last screen read:\n";
+        for (const std::string& line : last_screen_->lines()) out << "  |" << line << "\n";
+    }
+    std::ifstream log(driver_log_);
+    out << "browser's messages (" << driver_log_ << "):\n" << log.rdbuf();
+    return out.str();
+}
+
+}  // namespace web_testing

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tests/support/screen_reader.h"
+
+namespace web_testing {
+
+using namespace std::chrono_literals;
+
+// One page of a test's own: the project's server serving `directory` on a
+// free port of 127.0.0.1, and a headless Chromium of its own (driven by
+// browser_driver.js) that has opened it. Both are stopped by their process
+// ids when it goes.
+class BrowserPage {
+public:
+    explicit BrowserPage(const std::string& directory, bool isolated = true);
+    ~BrowserPage();
+    BrowserPage(const BrowserPage&) = delete;
+    BrowserPage& operator=(const BrowserPage&) = delete;
+
+    // One driver command and its reply ("error: ..." when it failed).
+    std::string command(const std::string& line);
+    // Real key events, keys named as KeyboardEvent.code names them.
+    void press(const std::string& key);
+    void down(const std::string& key);
+    void up(const std::string& key);
+    void type(const std::string& text);
+    // Types the line and Enter.
+    void enter_command(const std::string& line);
+
+    // The canvas read back as text; nothing before it holds a frame.
+    std::optional<testing_support::ScreenText> screen();
+    bool wait_for_line(int row, const std::string& text, std::chrono::milliseconds deadline = 10s);
+    // The root element's data-NAME.
+    std::string attribute(const std::string& name);
+    bool wait_for_attribute(const std::string& name, const std::string& value,
+                            std::chrono::milliseconds deadline = 10s);
+    // Once the game runs, with the introduction's or the probe's first screen.
+    bool wait_until_running(std::chrono::milliseconds deadline = 20s);
+    pid_t browser_pid();
+
+    // What the page showed last and what the browser said, for a failure.
+    std::string report();
+
+private:
+    pid_t server_pid_ = -1;
+    pid_t driver_pid_ = -1;
+    pid_t browser_pid_ = -1;
+    std::FILE* to_driver_ = nullptr;
+    std::FILE* from_driver_ = nullptr;
+    std::string driver_log_;
+    std::optional<testing_support::ScreenText> last_screen_;
+};
+
+}  // namespace web_testing

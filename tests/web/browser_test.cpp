@@ -1,0 +1,281 @@
+// The game's page in headless Chromium: the real page served by the project's
+// server, real key events, the canvas read back as text, and the end of the
+// game read from the page's root element.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/system.h"
+#include "tests/support/game_texts.h"
+#include "tests/support/wait_until.h"
+#include "tests/web/browser_page.h"
+
+namespace web_testing {
+namespace {
+
+using namespace game_texts;
+
+const std::string game_page = WEB_BUILD_DIR "/page";
+const std::string probe_page = WEB_BUILD_DIR "/probe";
+
+std::vector<std::string> rows(std::vector<std::string> lines) {
+    lines.resize(30);
+    return lines;
+}
+
+const std::vector<std::string> introduction_screen = [] {
+    std::vector<std::string> lines(introduction_row - 1);
+    lines.insert(lines.end(), introduction.begin(), introduction.end());
+    return rows(lines);
+}();
+
+// Row 2 holds the clock, which is compared apart.
+const std::vector<std::string> first_turn = rows({
+    "",
+    "(clock)",
+    "",
+    "",
+    "",
+    title_line,
+    "",
+    "                                 Written by",
+    "",
+    "                                 R.T. Vossen",
+    "",
+    "                             First edition 2015",
+    "",
+    "",
+    "*---------------------------------*   + E *------------------------------------*",
+    "                                      S",
+    "",
+    "If you are stuck just type HELP.",
+    "",
+    descriptions[start_location - 1][0],
+    descriptions[start_location - 1][1],
+    ">",
+});
+
+bool shows_clock(const std::string& row) {
+    static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
+    return std::regex_match(row, clock);
+}
+
+class BrowserGame : public ::testing::Test {
+protected:
+    void open(const std::string& directory = game_page, bool isolated = true) {
+        page_ = std::make_unique<BrowserPage>(directory, isolated);
+        ASSERT_EQ(page().command("isolated"), isolated ? "true" : "false");
+    }
+    BrowserPage& page() { return *page_; }
+
+    void start_game() {
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_TRUE(page().wait_until_running()) << "the game never ran";
+        ASSERT_TRUE(page().wait_for_line(introduction_row, introduction[0], 20s))
+            << "no introduction";
+    }
+
+    // A turn is ready for typing once its clock runs: the clock is drawn
+    // only after the prompt has thrown away the keys typed before it.
+    bool wait_for_turn(int location) {
+        const std::string& place = descriptions[location - 1][0];
+        const bool ready = testing_support::wait_until(
+            [&] {
+                const auto now = page().screen();
+                return now && now->line(place_row) == place && shows_clock(now->line(clock_row));
+            },
+            10s, 20ms);
+        EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
+        return ready;
+    }
+
+    void start_first_turn() {
+        ASSERT_NO_FATAL_FAILURE(start_game());
+        page().press("Space");
+        ASSERT_TRUE(wait_for_turn(start_location));
+    }
+
+    // Ended in order or not: the page says so on its root element and in
+    // words, and the canvas keeps its last picture.
+    void expect_end(int status) {
+        ASSERT_TRUE(page().wait_for_attribute("game", "ended")) << "the game did not end";
+        EXPECT_EQ(page().attribute("exitStatus"), std::to_string(status));
+        const std::string words = page().command("text ended");
+        EXPECT_EQ(words.rfind(status == 0 ? "The game has ended. "
+                                          : "The game has ended because of an error. ",
+                              0),
+                  0u)
+            << words;
+        EXPECT_NE(words.find("Play again"), std::string::npos) << words;
+    }
+
+    void TearDown() override {
+        if (HasFailure() && page_) std::cerr << page_->report();
+    }
+
+    std::unique_ptr<BrowserPage> page_;
+};
+
+TEST_F(BrowserGame, IntroductionMoveAndPage) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    auto shown = page().screen();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->lines(), introduction_screen);
+    EXPECT_EQ(shown->at(introduction_row, 1).foreground, 7) << "light grey";
+    EXPECT_EQ(shown->at(introduction_row, 1).background, 0);
+
+    page().press("Space");
+    ASSERT_TRUE(wait_for_turn(start_location));
+    shown = page().screen();
+    ASSERT_TRUE(shown);
+    std::vector<std::string> turn = shown->lines();
+    turn[clock_row - 1] = "(clock)";
+    EXPECT_EQ(turn, first_turn);
+
+    page().enter_command("east");
+    ASSERT_TRUE(wait_for_turn(east_of_start));
+
+    // The page throws away the command's own keys before it shows, so the
+    // first key pressed once it shows leaves it.
+    page().enter_command("inv");
+    ASSERT_TRUE(page().wait_for_line(3, inventory_line));
+    page().press("Space");
+    ASSERT_TRUE(wait_for_turn(east_of_start)) << "the page did not give way";
+    EXPECT_EQ(page().attribute("game"), "running");
+}
+
+TEST_F(BrowserGame, TypingWithBackspace) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    const int prompt = prompt_row(start_location);
+    page().type("eats");
+    ASSERT_TRUE(page().wait_for_line(prompt, "> EATS"));
+    page().press("Backspace");
+    page().press("Backspace");
+    page().press("Backspace");
+    ASSERT_TRUE(page().wait_for_line(prompt, "> E"));
+    page().type("ast");
+    ASSERT_TRUE(page().wait_for_line(prompt, "> EAST"));
+    page().press("Enter");
+    EXPECT_TRUE(wait_for_turn(east_of_start));
+}
+
+TEST_F(BrowserGame, QuitReachesTheEndPromptAndItsKeyEndsTheGame) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    page().enter_command("quit");
+    ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
+    EXPECT_EQ(page().attribute("game"), "running") << "the prompt waits for its key";
+    page().press("Space");
+    ASSERT_NO_FATAL_FAILURE(expect_end(console::exit_orderly));
+    auto last = page().screen();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->line(last_row), end_prompt) << "the canvas keeps its last picture";
+}
+
+TEST_F(BrowserGame, CtrlPauseAtThePromptEndsInOrder) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    page().down("ControlLeft");
+    page().press("Pause");
+    page().up("ControlLeft");
+    expect_end(console::exit_orderly);
+}
+
+// Paused, the night clock stands still on the canvas; the next key frees it
+// and is used up by it, typing nothing.
+TEST_F(BrowserGame, PauseFreezesTheClockUntilTheNextKey) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    page().press("Pause");
+    auto frozen = page().screen();
+    ASSERT_TRUE(frozen);
+    // The clock shows thousandths: running, it changes between any two reads.
+    std::this_thread::sleep_for(300ms);
+    const std::string clock = page().screen()->line(clock_row);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(page().screen()->line(clock_row), clock) << "the clock ran on while paused";
+
+    page().press("KeyX");
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return page().screen()->line(clock_row) != clock; }, 5s, 20ms))
+        << "the key after the pause did not free the clock";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(page().screen()->line(prompt_row(start_location)), ">")
+        << "the key that ended the pause was typed";
+}
+
+// Alt went down, then the page lost the focus and the release went
+// elsewhere: back on the page, Enter is Enter, not Alt+Enter.
+TEST_F(BrowserGame, AltHeldWhenTheFocusLeftDoesNotSwallowTheNextEnter) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    page().type("east");
+    ASSERT_TRUE(page().wait_for_line(prompt_row(start_location), "> EAST"));
+    page().command("alt-down");
+    page().command("blur");
+    page().command("focus");
+    page().press("Enter");
+    EXPECT_TRUE(wait_for_turn(east_of_start)) << "Enter was swallowed";
+}
+
+TEST_F(BrowserGame, APageWithoutTheIsolationHeadersSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(open(game_page, false));
+    EXPECT_EQ(page().attribute("game"), "unavailable");
+    const std::string notice = page().command("text notice");
+    EXPECT_NE(notice.find("not cross-origin isolated"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Cross-Origin-Opener-Policy: same-origin"), std::string::npos);
+    EXPECT_NE(notice.find("Cross-Origin-Embedder-Policy: require-corp"), std::string::npos);
+}
+
+// The error report through the probe: the dialog's texts and buttons, then
+// each answer.
+struct Answer {
+    const char* name;
+    const char* error_key;
+    const char* key;
+    bool goes_on;
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
+
+class ErrorReport : public BrowserGame, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(ErrorReport, AnswerDecidesTheEnd) {
+    const Answer& answer = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(probe_page));
+    ASSERT_TRUE(page().wait_until_running());
+    ASSERT_TRUE(page().wait_for_line(1, "E: an error, C: a critical error", 20s));
+    page().press(answer.error_key);
+    ASSERT_TRUE(testing_support::wait_until(
+        [&] { return !page().command("text report-caption").empty(); }, 10s, 10ms))
+        << "no error report";
+    const bool critical = std::string(answer.error_key) == "KeyC";
+    EXPECT_EQ(page().command("text report-caption"),
+              critical ? "Critical Error" : "Unhandled Error #5");
+    EXPECT_EQ(page().command("text report-text"),
+              critical ? "Division by zero" : "Line:7 Illegal function call Continue?");
+    EXPECT_EQ(page().command("text report-buttons"), critical ? "OK" : "Yes No");
+    EXPECT_TRUE(page().wait_for_line(2, "before the error")) << "the screen under the report";
+    EXPECT_EQ(page().attribute("game"), "running") << "the report blocks the program";
+
+    page().press(answer.key);
+    if (answer.goes_on) {
+        ASSERT_TRUE(page().wait_for_line(3, "went on"));
+        ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
+        page().press("Space");
+        expect_end(console::exit_orderly);
+    } else {
+        expect_end(console::exit_failed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ErrorReport,
+                         ::testing::Values(Answer{"Yes", "KeyE", "KeyY", true},
+                                           Answer{"No", "KeyE", "KeyN", false},
+                                           Answer{"EscapeIsYes", "KeyE", "Escape", true},
+                                           Answer{"CriticalOk", "KeyC", "Enter", false}),
+                         [](const auto& answer) { return std::string(answer.param.name); });
+
+}  // namespace
+}  // namespace web_testing
