@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 #include "console/posix/arithmetic_trap.h"
@@ -37,15 +36,10 @@ void PosixSystem::sleep_ms(std::int64_t ms) {
 void PosixSystem::yield() { std::this_thread::yield(); }
 
 bool PosixSystem::wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) {
-    std::unique_lock guard(wakeup.lock);
-    const auto moved = [&] { return wakeup.count() != seen; };
-    if (deadline_ms == no_deadline) {
-        wakeup.moved.wait(guard, moved);
-        return true;
-    }
+    if (deadline_ms == no_deadline) return wakeup.sleep(seen, std::nullopt);
     // The deadline is a reading of monotonic_ms, which is this clock's.
-    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadline_ms)};
-    return wakeup.moved.wait_until(guard, deadline, moved);
+    return wakeup.sleep(
+        seen, std::chrono::steady_clock::time_point{std::chrono::milliseconds(deadline_ms)});
 }
 
 void PosixSystem::thread_started(ConsoleThread thread, PendingError& error) {

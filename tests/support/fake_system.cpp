@@ -41,14 +41,12 @@ bool FakeSystem::wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t 
         action = std::exchange(next_wait_action_, nullptr);
     }
     if (action) action();
-    std::unique_lock guard(wakeup.lock);
-    const auto moved = [&] { return wakeup.count() != seen; };
-    if (moved()) return true;
+    if (wakeup.count() != seen) return true;
     if (deadline_ms != console::no_deadline) {
         // A moment of real time in which another thread may wake it, as it
         // would during a real wait. It paces the loops of waits too: the
         // fake clock runs fast, but not as fast as a processor can spin.
-        if (wakeup.moved.wait_for(guard, real_grace, moved)) return true;
+        if (wakeup.sleep(seen, std::chrono::steady_clock::now() + real_grace)) return true;
         const std::int64_t now = now_ms_.load();
         if (deadline_ms > now) {
             now_ms_ += deadline_ms - now;
@@ -57,7 +55,7 @@ bool FakeSystem::wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t 
         return false;
     }
     ++asleep_;
-    wakeup.moved.wait(guard, moved);
+    wakeup.sleep(seen, std::nullopt);
     --asleep_;
     return true;
 }
