@@ -27,6 +27,10 @@ std::vector<ThreadTime> thread_times(pid_t pid) {
         thread.name = first_line(task.path() / "comm");
         // The first field of schedstat is the time spent on a processor, in ns.
         std::istringstream(first_line(task.path() / "schedstat")) >> thread.cpu_ns;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:"))
+                std::istringstream(line.substr(line.find(':') + 1)) >> thread.wakeups;
         threads.push_back(thread);
     }
     return threads;
@@ -35,6 +39,12 @@ std::vector<ThreadTime> thread_times(pid_t pid) {
 std::int64_t total_cpu_ns(const std::vector<ThreadTime>& threads) {
     std::int64_t total = 0;
     for (const ThreadTime& thread : threads) total += thread.cpu_ns;
+    return total;
+}
+
+std::int64_t total_wakeups(const std::vector<ThreadTime>& threads) {
+    std::int64_t total = 0;
+    for (const ThreadTime& thread : threads) total += thread.wakeups;
     return total;
 }
 

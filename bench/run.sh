@@ -17,7 +17,8 @@ if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'ok ins
 fi
 
 cmake --preset release -B "$build" -DBENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target one-shot-before-dawn hot_paths game_bench minimal_window
+cmake --build "$build" -j "$(nproc)" --target one-shot-before-dawn hot_paths game_bench minimal_window \
+  prompt_floor prompt_floor_bench
 
 log=$build/bench.log
 table=$build/bench-table.md
@@ -32,6 +33,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
   echo "| --- | --- | --- | --- |"
   "$build/bench/hot_paths" --benchmark_enable_random_interleaving=true 2>>"$log"
   "$build/bench/game_bench" 2>>"$log"
+  "$build/bench/prompt_floor_bench" 2>>"$log"
   bench/terminal_prompt.sh "$build/app/one-shot-before-dawn" 2>>"$log"
 } | tee "$table"
 ! grep -q MISSED "$table"
