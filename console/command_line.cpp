@@ -62,10 +62,12 @@ CommandLine usage_error(std::string message) {
 CommandLine parse_command_line(int argc, char** argv) {
     CommandLine line;
     line.window_arguments.emplace_back(argc > 0 && argv[0] ? argv[0] : "one-shot-before-dawn");
+    std::string window_option_given;  // the first option that only a window takes
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help") return answer(CommandLine::Action::help);
-        if (argument == "--version") return answer(CommandLine::Action::version);
+        if (argument == "--help" || argument == "-h") return answer(CommandLine::Action::help);
+        if (argument == "--version" || argument == "-V")
+            return answer(CommandLine::Action::version);
         if (argument == "--terminal") {
             line.terminal = true;
             continue;
@@ -80,6 +82,7 @@ CommandLine parse_command_line(int argc, char** argv) {
                 return usage_error("--scale needs a value: 1 to 8 or auto");
             if (!read_scale(value, line))
                 return usage_error("bad scale '" + std::string(value) + "': give 1 to 8 or auto");
+            if (window_option_given.empty()) window_option_given = "--scale";
             continue;
         }
         const WindowOption* option = window_option(argument);
@@ -89,7 +92,12 @@ CommandLine parse_command_line(int argc, char** argv) {
             if (i + 1 >= argc) return usage_error(std::string(argument) + " needs a value");
             line.window_arguments.emplace_back(argv[++i]);
         }
+        if (window_option_given.empty()) window_option_given = argument;
     }
+    // A terminal has no window to size or place: asking for both is a mistake
+    // the player should hear of, not one the game quietly ignores.
+    if (line.terminal && !window_option_given.empty())
+        return usage_error(window_option_given + " is for the window, and --terminal opens none");
     return line;
 }
 
@@ -97,19 +105,33 @@ std::string usage_text(std::string_view program) {
     std::string text = "Usage: ";
     text += program;
     text +=
-        " [--terminal | --scale N|auto] [X options]\n"
+        " [--scale N|auto] [X options]\n"
+        "   or: ";
+    text += program;
+    text +=
+        " --terminal\n"
         "A timed text adventure: find the werewolf in Pilgrim Park before dawn.\n"
         "\n"
         "  --terminal    play in this text terminal instead of a window\n"
         "  --scale N     show the 640x480 screen N times as large (1 to 8; 1 by default)\n"
         "  --scale auto  the largest N whose window fits in 80 % of the screen\n"
-        "  --help        print this help and exit\n"
-        "  --version     print the version and exit\n"
+        "  -h, --help    print this help and exit\n"
+        "  -V, --version print the version and exit\n"
         "\n"
         "X options: -display DISPLAY, -geometry WxH+X+Y, -iconic, -direct, -indirect,\n"
         "-gldebug, -sync.\n"
         "In the game: Alt+Enter switches full screen on and off, Pause freezes the game\n"
         "until the next key, Ctrl+Break ends it.\n";
+    return text;
+}
+
+std::string usage_error_text(std::string_view program, std::string_view error) {
+    std::string text(program);
+    text += ": ";
+    text += error;
+    text += "\nTry '";
+    text += program;
+    text += " --help' for more information.\n";
     return text;
 }
 

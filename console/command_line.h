@@ -7,7 +7,8 @@
 namespace console {
 
 // What the command line asks for. The game's own options are --terminal,
-// --scale, --help and --version; freeglut's own X options pass through to it.
+// --scale, --help (-h) and --version (-V); freeglut's own X options pass
+// through to it. --terminal takes neither --scale nor an X option.
 struct CommandLine {
     enum class Action { run, help, version, usage_error };
     Action action = Action::run;
@@ -21,9 +22,10 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, char** argv);
 
-// The usage text for --help and after a usage error; `program` is the name
-// the program was started by.
+// The usage text for --help; `program` is the name the program was started by.
 std::string usage_text(std::string_view program);
+// A usage error's complaint and where to read more, as GNU programs say it.
+std::string usage_error_text(std::string_view program, std::string_view error);
 std::string version_text();
 
 }  // namespace console

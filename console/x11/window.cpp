@@ -504,18 +504,17 @@ void adopt_display_option(const std::vector<std::string>& arguments) {
 void answer_command_line(const CommandLine& line) {
     const char* slash = std::strrchr(program_name.c_str(), '/');
     const std::string name = slash ? slash + 1 : program_name;
-    const std::string usage = usage_text(name);
     switch (line.action) {
         case CommandLine::Action::run:
             return;
         case CommandLine::Action::help:
-            std::fputs(usage.c_str(), stdout);
+            std::fputs(usage_text(name).c_str(), stdout);
             end_process(exit_orderly);
         case CommandLine::Action::version:
             std::fputs(version_text().c_str(), stdout);
             end_process(exit_orderly);
         case CommandLine::Action::usage_error:
-            std::fprintf(stderr, "%s: %s\n%s", name.c_str(), line.error.c_str(), usage.c_str());
+            std::fputs(usage_error_text(name, line.error).c_str(), stderr);
             end_process(exit_usage);
     }
 }

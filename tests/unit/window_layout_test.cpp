@@ -83,7 +83,10 @@ TEST(CommandLine, TheGamesOptionsAndFreeglutsOwn) {
          false,
          {"-display", ":3", "-geometry", "+10+10", "-sync"}},
         {{"--help", "--bogus"}, Action::help, 1, false, {}},
+        {{"-h"}, Action::help, 1, false, {}},
         {{"--version"}, Action::version, 1, false, {}},
+        {{"-V", "--scale", "0"}, Action::version, 1, false, {}},
+        {{"--terminal", "--scale", "2", "--help"}, Action::help, 1, false, {}},
         {{"--scale", "0"}, Action::usage_error, 1, false, {}},
         {{"--scale", "9"}, Action::usage_error, 1, false, {}},
         {{"--scale", "2x"}, Action::usage_error, 1, false, {}},
@@ -91,6 +94,9 @@ TEST(CommandLine, TheGamesOptionsAndFreeglutsOwn) {
         {{"-display"}, Action::usage_error, 1, false, {}},
         {{"--fullscreen"}, Action::usage_error, 1, false, {}},
         {{"north"}, Action::usage_error, 1, false, {}},
+        {{"-v"}, Action::usage_error, 1, false, {}},
+        {{"--terminal", "--scale", "2"}, Action::usage_error, 1, false, {}},
+        {{"-geometry", "+0+0", "--terminal"}, Action::usage_error, 1, false, {}},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -110,6 +116,28 @@ TEST(CommandLine, TheGamesOptionsAndFreeglutsOwn) {
         std::vector<std::string> expected{"one-shot-before-dawn"};
         expected.insert(expected.end(), c.window_arguments.begin(), c.window_arguments.end());
         EXPECT_EQ(line.window_arguments, expected);
+    }
+}
+
+// A terminal has no window: each window option with --terminal is refused,
+// named in the complaint, wherever it stands.
+TEST(CommandLine, TheTerminalRefusesTheWindowsOptions) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--terminal", "--scale", "auto"}, "--scale is for the window, and --terminal opens none"},
+        {{"--scale=2", "--terminal"}, "--scale is for the window, and --terminal opens none"},
+        {{"--terminal", "-display", ":1"}, "-display is for the window, and --terminal opens none"},
+        {{"-iconic", "--terminal", "-sync"},
+         "-iconic is for the window, and --terminal opens none"},
+        {{"--terminal", "--scale", "9"}, "bad scale '9': give 1 to 8 or auto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::usage_error);
+        EXPECT_EQ(line.error, c.error);
     }
 }
 

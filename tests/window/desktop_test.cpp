@@ -198,8 +198,9 @@ TEST_F(LargeScreen, ScaledWindows) {
     }
 }
 
-// --help and --version answer on standard output without a display; a bad
-// option or scale is a one-line complaint and the usage on standard error.
+// --help and --version (-h, -V) answer on standard output without a
+// display; a bad option or scale, or a window option with --terminal, is a
+// one-line complaint and where to read more on standard error, status 2.
 TEST_F(Desktop, CommandLine) {
     struct Case {
         std::string arguments;
@@ -207,14 +208,20 @@ TEST_F(Desktop, CommandLine) {
         const char* stream;  // "stdout" or "stderr": the one the text must be on
         std::string first_line;
     };
-    const std::string usage =
-        "Usage: one-shot-before-dawn [--terminal | --scale N|auto] [X options]";
+    const std::string usage = "Usage: one-shot-before-dawn [--scale N|auto] [X options]";
+    const std::string version = "one-shot-before-dawn 1.0.0";
     const Case cases[] = {
         {"--help", 0, "stdout", usage},
-        {"--version", 0, "stdout", "one-shot-before-dawn 1.0.0"},
+        {"-h", 0, "stdout", usage},
+        {"--version", 0, "stdout", version},
+        {"-V", 0, "stdout", version},
         {"--scale 9", 2, "stderr", "one-shot-before-dawn: bad scale '9': give 1 to 8 or auto"},
         {"--scale", 2, "stderr", "one-shot-before-dawn: --scale needs a value: 1 to 8 or auto"},
         {"--fullscreen", 2, "stderr", "one-shot-before-dawn: unknown option '--fullscreen'"},
+        {"--terminal --scale 2", 2, "stderr",
+         "one-shot-before-dawn: --scale is for the window, and --terminal opens none"},
+        {"-display :5 --terminal", 2, "stderr",
+         "one-shot-before-dawn: -display is for the window, and --terminal opens none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -225,9 +232,12 @@ TEST_F(Desktop, CommandLine) {
                              ">/dev/null"});
         EXPECT_EQ(run.wait_exit(change_deadline), c.status);
         const std::string output = run.output();
-        EXPECT_EQ(output.substr(0, output.find('\n')), c.first_line) << output;
-        if (c.status != 0) {
-            EXPECT_NE(output.find(usage), std::string::npos) << "no usage after the complaint";
+        if (c.status == 0) {
+            EXPECT_EQ(output.substr(0, output.find('\n')), c.first_line) << output;
+        } else {
+            EXPECT_EQ(output,
+                      c.first_line + "\nTry 'one-shot-before-dawn --help' for more information.\n")
+                << "one line and where to read more, not the usage";
         }
     }
 }
