@@ -120,8 +120,8 @@ std::string usage_text(std::string_view program) {
         "\n"
         "X options: -display DISPLAY, -geometry WxH+X+Y, -iconic, -direct, -indirect,\n"
         "-gldebug, -sync.\n"
-        "In the game: Alt+Enter switches full screen on and off, Pause freezes the game\n"
-        "until the next key, Ctrl+Break ends it.\n";
+        "In the game: Alt+Enter switches full screen on and off, Pause freezes the screen\n"
+        "and the game (not the night) until the next key, Ctrl+Break ends it.\n";
     return text;
 }
 
