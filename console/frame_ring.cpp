@@ -129,16 +129,21 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
 }
 
 // The same for a front end that shows cells: true when the visible page's
-// cells are not those of the shadow's copy, which then takes them. Only the
+// cells, or the place read on, are not those of the shadow's copy, which
+// then takes them. Only the
 // marked rows of the page the shadow holds are compared.
 bool take_changed_cells(TextScreen& screen, FrameShadow& shadow) {
     MutexLock guard(screen.page_lock);
     ScreenPage* page = screen.visible();
     if (page == nullptr) return false;
     std::uint64_t marked = take_unbuilt_rows(*page);
+    // The place read on may move without a cell changing (an empty text
+    // printed elsewhere).
+    const bool cursor_moved = shadow.cursor != page->reading;
+    shadow.cursor = page->reading;
     if (shadow.shadow_valid && shadow.page == page && shadow.cells.size() == page->cells.size()) {
         const auto columns = static_cast<std::ptrdiff_t>(page->columns());
-        bool changed = false;
+        bool changed = cursor_moved;
         for (; marked != 0; marked &= marked - 1) {
             const int row = std::countr_zero(marked);
             if (row >= page->rows()) break;
@@ -330,6 +335,7 @@ bool FrameBuilder::build_cells_from_visible_page() {
     slot.cells = shadow_.cells;
     slot.rows = shadow_.rows;
     slot.columns = shadow_.columns;
+    slot.cursor = shadow_.cursor;
     slot.consumed = false;
     slot.drawn = false;
     ring.newest.store(next, std::memory_order_release);

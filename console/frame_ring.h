@@ -51,10 +51,13 @@ struct FrameSlot {
     // only these hold this frame. Frames the window skipped add theirs, as
     // it shows only the newest.
     RowBand changed;
-    // A cells-only frame: the page's cells, row by row, instead of pixels.
+    // A cells-only frame: the page's cells, row by row, instead of pixels,
+    // and where the player reads on (the page's `reading`), where a terminal
+    // leaves its cursor.
     std::vector<Cell> cells;
     std::int32_t rows = 0;
     std::int32_t columns = 0;
+    CellPosition cursor;
     std::atomic<bool> consumed{false};  // main thread: a newer frame exists
     std::atomic<bool> drawn{false};     // main thread: shown in the window
 };
@@ -78,6 +81,7 @@ struct FrameShadow {
     std::vector<Cell> cells;  // instead of the pixels, when only cells are shown
     std::int32_t rows = 0;
     std::int32_t columns = 0;
+    CellPosition cursor;
     const ScreenPage* page = nullptr;  // the page the copy was taken from
     bool shadow_valid = false;
 };

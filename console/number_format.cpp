@@ -180,13 +180,13 @@ void print_formatted(TextScreen& screen, PendingError& error, std::string_view f
     for (const float value : values) {
         const Placement placement = place_value(format, value, position, output);
         if (placement.failed) {
-            screen.write_text(output, false);
+            screen.write_readout(output, false);
             error.raise(error_illegal_function_call);
             return;
         }
         position = placement.next_position;
     }
-    screen.write_text(output, line_break);
+    screen.write_readout(output, line_break);
 }
 
 }  // namespace console

@@ -111,6 +111,8 @@ void advance_line(ScreenPage& page) {
     std::fill_n(cell_row(page, page.window_bottom), columns, blank_cell(page));
     page.note_rows_written(page.window_top, page.window_bottom);
     page.row = page.window_bottom;
+    if (page.window_top < page.reading.row && page.reading.row <= page.window_bottom)
+        --page.reading.row;
 }
 
 void clear_page(ScreenPage& page) {
@@ -119,6 +121,7 @@ void clear_page(ScreenPage& page) {
     page.note_rows_written(1, page.rows());
     page.row = page.window_top;
     page.column = 1;
+    page.reading = {page.window_top, 1};
     // A line break held from the last text belongs to the old screen: keeping
     // it would start the cleared screen's first text on row 2.
     page.line_break_pending = false;
@@ -296,6 +299,17 @@ void TextScreen::write_text(std::string_view text, bool line_break) {
     note_page_changed(life_);
 }
 
+void TextScreen::write_readout(std::string_view text, bool line_break) {
+    if (error_.pending()) return;
+    ScreenPage* page = active();
+    if (!page) return;
+    {
+        MutexLock held(page_lock);
+        write_bytes(*page, text, line_break, false);
+    }
+    note_page_changed(life_);
+}
+
 void TextScreen::locate(std::int32_t row, std::int32_t column) {
     if (error_.pending()) return;
     ScreenPage* page = active();
@@ -392,7 +406,8 @@ bool TextScreen::control(ScreenPage& page, std::uint8_t code) {
     }
 }
 
-void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_break) {
+void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_break,
+                             bool moves_reading) {
     if (page.line_break_pending && (!text.empty() || line_break)) {
         page.line_break_pending = false;
         if (!text.empty()) advance_line(page);
@@ -407,6 +422,7 @@ void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_
         else if (!control(page, code))
             wrapped = put_glyph(page, code, last_byte, line_break);
     }
+    if (moves_reading) page.reading = {page.row, page.column};
     if (line_break && !wrapped) advance_line(page);
 }
 

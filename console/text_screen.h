@@ -30,6 +30,13 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A cell's place: row and column, from 1.
+struct CellPosition {
+    std::int16_t row = 1;
+    std::int16_t column = 1;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
 struct ScreenPage {
     std::uint16_t width = 640;
     std::uint16_t height = 480;
@@ -45,6 +52,12 @@ struct ScreenPage {
     std::int16_t column = 1;
     std::int16_t row = 1;
     bool line_break_pending = false;
+    // Where the player reads on: just after the last text written, before the
+    // line break it asked for, moved up with the rows when they scroll. A
+    // formatted number (the night clock) stands in a field of its own and
+    // leaves it, so at the prompt it is after the line typed. A terminal puts
+    // its cursor here, which screen readers and braille displays follow.
+    CellPosition reading;
     std::vector<std::uint8_t> pixels;  // width x height palette indices, top row first
     std::vector<Cell> cells;           // columns x rows, top row first; moved with the pixels
     std::shared_ptr<Palette> palette;  // page 0's table, shared by the other pages
@@ -105,6 +118,8 @@ public:
     void clear_screen();
     void print_text(std::string_view text, bool line_break);
     void write_text(std::string_view text, bool line_break);
+    // As write_text, for a formatted number: leaves the place the player reads.
+    void write_readout(std::string_view text, bool line_break);
     void locate(std::int32_t row, std::int32_t column);
     std::int32_t cursor_row();
     std::int32_t cursor_column();
@@ -127,7 +142,8 @@ public:
 
 private:
     void pause_frame_builder();
-    void write_bytes(ScreenPage& page, std::string_view text, bool line_break) REQUIRES(page_lock);
+    void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
+                     bool moves_reading = true) REQUIRES(page_lock);
     bool control(ScreenPage& page, std::uint8_t code) REQUIRES(page_lock);
     void replace_pages(std::unique_ptr<ScreenPage> page0);
 

@@ -110,6 +110,7 @@ public:
             frame_cells_ = frame.cells;
             frame_rows_ = frame.rows;
             frame_columns_ = frame.columns;
+            frame_cursor_ = frame.cursor;
         }
         // The thread that built the frame shows it itself when an update is
         // due, which spares the main thread a wake-up for each frame. A frame
@@ -167,13 +168,14 @@ public:
     }
 
     // Main thread: the newest screen with the box over it; empty before the first frame.
-    std::vector<Cell> screen(int& rows, int& columns) {
+    std::vector<Cell> screen(int& rows, int& columns, CellPosition& cursor) {
         std::vector<Cell> cells;
         {
             std::lock_guard guard(frame_lock_);
             cells = frame_cells_;
             rows = frame_rows_;
             columns = frame_columns_;
+            cursor = frame_cursor_;
         }
         std::lock_guard guard(dialog_lock_);
         if (dialog_ && !cells.empty()) dialog_->draw_over(cells, rows, columns);
@@ -188,8 +190,9 @@ public:
         // Suspended: the resume draws everything.
         if (isendwin()) return true;
         int rows = 0, columns = 0;
-        const std::vector<Cell> cells = screen(rows, columns);
-        write_all(view.update(now, cells, rows, columns));
+        CellPosition cursor;
+        const std::vector<Cell> cells = screen(rows, columns, cursor);
+        write_all(view.update(now, cells, rows, columns, cursor));
         return true;
     }
 
@@ -213,6 +216,7 @@ private:
     std::vector<Cell> frame_cells_;
     int frame_rows_ = 0;
     int frame_columns_ = 0;
+    CellPosition frame_cursor_;
     std::mutex dialog_lock_;
     std::condition_variable dialog_done_;
     std::optional<TerminalDialog> dialog_;
@@ -408,7 +412,9 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     noecho();
     nonl();
     set_escdelay(escape_delay_ms);
-    curs_set(0);
+    // Shown where the player reads on, for screen readers and braille
+    // displays to follow.
+    curs_set(1);
     // Keys are read through a pad: reading from it never draws, so the
     // screen belongs to the painter alone.
     WINDOW* input = newpad(1, 1);

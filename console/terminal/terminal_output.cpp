@@ -135,7 +135,8 @@ void TerminalPainter::set_colours(std::string& out, const Cell& cell) {
     current_background_ = background;
 }
 
-std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int columns) {
+std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int columns,
+                                    CellPosition cursor) {
     std::string out;
     const bool full =
         shown_.size() != cells.size() || shown_rows_ != rows || shown_columns_ != columns;
@@ -159,6 +160,13 @@ std::string TerminalPainter::update(std::span<const Cell> cells, int rows, int c
             next_column = column + 1;
         }
     }
+    // Back where the player reads on, which screen readers follow. A cell
+    // drawn right before it leaves the cursor there already.
+    const bool drawn = next_row != 0;
+    if ((drawn && (next_row != cursor.row || next_column != cursor.column)) ||
+        (!drawn && cursor != cursor_))
+        move_to(out, cursor.row, cursor.column);
+    cursor_ = cursor;
     return out;
 }
 

@@ -33,13 +33,17 @@ public:
     TerminalPainter(TerminalColours colours, const Palette& palette);
 
     // The bytes that make the terminal show `cells` (rows x columns, top row
-    // first) at its top-left corner. The colours of the last cell stay set,
-    // so that the next update need not send them again: whoever writes to
-    // the terminal besides the painter sends plain_colours() first.
-    std::string update(std::span<const Cell> cells, int rows, int columns);
+    // first) at its top-left corner, its cursor left on `cursor`. The colours
+    // of the last cell stay set, so that the next update need not send them
+    // again: whoever writes to the terminal besides the painter sends
+    // plain_colours() first.
+    std::string update(std::span<const Cell> cells, int rows, int columns, CellPosition cursor);
     // The terminal's contents are unknown (resized, resumed, overwritten):
     // the next update clears it and draws every cell.
-    void forget() { shown_.clear(); }
+    void forget() {
+        shown_.clear();
+        cursor_ = {0, 0};
+    }
     // Lines from the top of an otherwise empty terminal; the next update
     // draws everything.
     std::string notice(const std::vector<std::string>& lines);
@@ -65,6 +69,7 @@ private:
     std::vector<Cell> shown_;
     int shown_rows_ = 0;
     int shown_columns_ = 0;
+    CellPosition cursor_{0, 0};  // where the terminal's cursor was left; row 0: unknown
     int current_foreground_ = -1;
     int current_background_ = -1;
 };

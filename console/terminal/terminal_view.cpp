@@ -59,14 +59,14 @@ int TerminalView::wait_ms(Clock::time_point now) const {
 }
 
 std::string TerminalView::update(Clock::time_point now, std::span<const Cell> cells, int rows,
-                                 int columns) {
+                                 int columns, CellPosition cursor) {
     update_wanted_ = false;
     next_update_ = now - next_update_ <= update_catch_up ? next_update_ + update_interval
                                                          : now + update_interval;
     if (cells.empty()) return {};
     if (rows_ >= needed_rows && columns_ >= needed_columns) {
         notice_shown_ = false;
-        return painter_.update(cells, rows, columns);
+        return painter_.update(cells, rows, columns, cursor);
     }
     // Too small: a notice says so, and the night goes on meanwhile.
     if (notice_shown_) return {};

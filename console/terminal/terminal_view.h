@@ -31,10 +31,12 @@ public:
     // How long until it may: -1 when no update is wanted.
     int wait_ms(Clock::time_point now) const;
     // The bytes that show the screen of cells, rows x columns (with the
-    // error box over it, if any), and the update's place in the schedule
+    // error box over it, if any), the cursor left on `cursor`, and the
+    // update's place in the schedule
     // taken. When the terminal is too small they are the notice of the size
     // needed, sent once for each size.
-    std::string update(Clock::time_point now, std::span<const Cell> cells, int rows, int columns);
+    std::string update(Clock::time_point now, std::span<const Cell> cells, int rows, int columns,
+                       CellPosition cursor);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }

@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/game_texts.h"
@@ -209,6 +210,38 @@ TEST_F(TerminalGame, CtrlCOnATerminalWithoutAnAlternateScreen) {
     ASSERT_TRUE(wait_for_turn(first_place));
     pane().send_keys("C-c");
     expect_orderly_end_and_restored_terminal();
+}
+
+// Screen readers and braille displays follow the terminal's cursor: it
+// stands, shown, at the prompt after the line typed, not at the clock that
+// changes on every update.
+TEST_F(TerminalGame, TheCursorStandsAfterTheLineTyped) {
+    start(80, 30, sixteen_colours);
+    ASSERT_TRUE(wait_for_introduction());
+    press_when_waiting("Space");
+    ASSERT_TRUE(wait_for_turn(first_place));
+    const int prompt_row = game_texts::prompt_row(game_texts::start_location);
+    const auto cursor_at = [&](int column) {
+        return std::to_string(column - 1) + "," + std::to_string(prompt_row - 1);
+    };
+    EXPECT_TRUE(wait_until([&] { return pane().cursor() == cursor_at(3); }, screen_deadline))
+        << "after the prompt: " << pane().cursor();
+    EXPECT_EQ(pane().pane_format("cursor_flag"), "1") << "shown";
+    pane().send_keys("go n", true);
+    ASSERT_TRUE(pane().wait_for_line(prompt_row, "> GO N", screen_deadline));
+    EXPECT_TRUE(wait_until([&] { return pane().cursor() == cursor_at(7); }, screen_deadline))
+        << "after the line typed: " << pane().cursor();
+    // The clock runs on above it, and the cursor comes back after each update.
+    const std::string clock = pane().lines()[1];
+    for (int look = 0; look < 10; ++look) {
+        EXPECT_EQ(pane().cursor(), cursor_at(7));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(pane().lines()[1], clock) << "the clock did not run";
+    pane().send_keys("BSpace");
+    ASSERT_TRUE(pane().wait_for_line(prompt_row, "> GO", screen_deadline));  // "> GO "
+    EXPECT_TRUE(wait_until([&] { return pane().cursor() == cursor_at(6); }, screen_deadline))
+        << "after a Backspace: " << pane().cursor();
 }
 
 // Old terminals' control strings carry padding delays ("$<5>"), which are

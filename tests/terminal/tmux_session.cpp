@@ -141,6 +141,8 @@ std::string TmuxSession::pane_format(const std::string& variable) {
     return value;
 }
 
+std::string TmuxSession::cursor() { return pane_format("cursor_x},#{cursor_y"); }
+
 std::optional<int> TmuxSession::game_pid(std::chrono::milliseconds deadline) {
     std::optional<int> pid;
     wait_until(

@@ -45,6 +45,8 @@ public:
     void close_pane();
     // A pane variable, e.g. "alternate_on", "cursor_flag".
     std::string pane_format(const std::string& variable);
+    // Where the pane's cursor stands, as "column,row" counted from 0, read at once.
+    std::string cursor();
 
     // The game's process id, once it runs.
     std::optional<int> game_pid(std::chrono::milliseconds deadline);

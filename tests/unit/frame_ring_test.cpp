@@ -629,7 +629,7 @@ TEST_F(FrameRingTest, EveryKindOfChangeReachesTheFrame) {
 // A front end that shows cells (the text terminal) hears of each screen
 // whose cells changed, and of nothing else: a pixel alone it cannot show.
 // Each such frame carries the page's cells and no pixels.
-TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
+TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsOrReadingPlaceChanged) {
     page().cells.assign(static_cast<std::size_t>(page().rows()) * page().columns(), {});
     console.builder.serve({.cells_only = true});
     console.builder.build_frame();
@@ -654,6 +654,11 @@ TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
     console.builder.build_frame();
     EXPECT_EQ(system.frames_published(), 3) << "a colour";
     EXPECT_EQ(slot(newest()).cells.front().background, 4);
+    page().reading = {22, 7};
+    console.builder.build_frame();
+    EXPECT_EQ(system.frames_published(), 4) << "the place read on, where a terminal's cursor goes";
+    EXPECT_EQ(slot(newest()).cursor, (console::CellPosition{22, 7}));
+    EXPECT_EQ(slot(newest()).cells.front().background, 4);
 
     auto replacement = std::make_unique<ScreenPage>(page());
     {
@@ -661,7 +666,7 @@ TEST_F(FrameRingTest, CellsOnlyBuilderPublishesScreensWhoseCellsChanged) {
         console.screen.pages[0] = std::move(replacement);
     }
     console.builder.build_frame();
-    EXPECT_EQ(system.frames_published(), 4) << "another page with the same cells";
+    EXPECT_EQ(system.frames_published(), 5) << "another page with the same cells";
     EXPECT_EQ(buffers_held(), 0) << "no frames of pixels";
 }
 

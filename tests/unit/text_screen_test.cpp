@@ -546,6 +546,38 @@ TEST_F(TextScreenTest, PageCopyMakesPageOneAndKeepsCursors) {
         << "a page copied onto itself is only made";
 }
 
+// Where the player reads on: after the last text, before its line break. A
+// formatted number leaves it, so at the prompt it follows the line typed and
+// not the night clock drawn after it, as the command entry draws each frame.
+TEST_F(TextScreenTest, TheReadingPlaceFollowsTheTextAndNotTheClock) {
+    using console::CellPosition;
+    console::locate(22, 1);
+    console::print_text("> ", false);
+    EXPECT_EQ(page().reading, (CellPosition{22, 3}));
+    console::copy_screen_page(0, 1);
+    for (const std::string typed : {"", "GO N"}) {
+        SCOPED_TRACE(typed);
+        console::copy_screen_page(1, 0);
+        console::locate(22, 3);
+        console::print_text(typed, true);
+        console::locate(2, 32);
+        console::print_formatted(" ###:##.###", {9.0f, 59.5f}, true);
+        EXPECT_EQ(page().reading, (CellPosition{22, static_cast<std::int16_t>(3 + typed.size())}));
+        expect_cursor(3, 1, "the cursor itself is under the clock");
+    }
+    // A text that wraps ends on its last row.
+    console::locate(10, 1);
+    console::print_text(letters(85), true);
+    EXPECT_EQ(page().reading, (CellPosition{11, 6}));
+    // The rows scrolled up carry it along, clock or not.
+    console::locate(29, 1);
+    console::print_text("last", false);
+    console::print_formatted(" ###", {7.0f}, true);
+    EXPECT_EQ(page().reading, (CellPosition{28, 5}));
+    console::clear_screen();
+    EXPECT_EQ(page().reading, (CellPosition{1, 1}));
+}
+
 // Each bad call raises error 5 and leaves every page, colour and cursor as it was.
 TEST(TextScreenErrors, BadArgumentsChangeNothing) {
     auto odd_page_1 = [](std::function<void(ScreenPage&)> change) {
