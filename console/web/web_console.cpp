@@ -35,6 +35,7 @@ constexpr std::int32_t modifiers[] = {key::shift_left, key::shift_right, key::ct
 }  // namespace
 
 void run_web_console(void (*program)()) {
+    WebSystem::never_cancelled();
     page_system = new WebSystem;
     page_console = &start_console(*page_system, program, {.pixels = PixelFormat::rgba});
     MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.started());

@@ -1,12 +1,17 @@
 #include "console/web/web_system.h"
 
 #include <emscripten/emscripten.h>
+#include <pthread.h>
 
 #include "console/console.h"
 
 namespace console {
 
 void WebSystem::attach(Console& console) { console_ = &console; }
+
+void WebSystem::thread_started(ConsoleThread, PendingError&) { never_cancelled(); }
+
+void WebSystem::never_cancelled() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr); }
 
 // The browser's thread asks for one animation frame, unless one is asked
 // already; that frame puts the newest frame's changed rows on the canvas.

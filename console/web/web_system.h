@@ -20,9 +20,12 @@ public:
     // before the first.
     KeyboardState keyboard_state() override { return {}; }
     void attach(Console& console) override;
-    // A division by zero is a WebAssembly trap, which ends the page's
-    // program with an error: there is no signal to route.
-    void thread_started(ConsoleThread, PendingError&) override {}
+    // Nothing cancels the console's threads. Said so, emscripten's waits
+    // sleep in one go; a thread that could be cancelled wakes every 100 ms
+    // to look. (WebAssembly raises no arithmetic trap to route.)
+    void thread_started(ConsoleThread, PendingError&) override;
+    // The same for the thread emscripten runs main on.
+    static void never_cancelled();
     void frame_published() override;
 
     // Browser's thread: the dialog's answer, as a DialogAnswer.

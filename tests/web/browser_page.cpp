@@ -25,8 +25,10 @@ namespace {
 
 using testing_support::wait_until;
 
-// Starts argv with its stdin and stdout on pipes of ours (-1: not wanted),
-// its stderr into `log` when given.
+// Starts argv in a process group of its own, with its stdin and stdout on
+// pipes of ours (null: not wanted), its stderr into `log` when given. A
+// launcher (such as a python3 that is a version manager's script) may run
+// the program as a child: the group holds both.
 pid_t spawn(const std::vector<std::string>& argv, int* to_child, int* from_child,
             const std::string& log = {}) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
@@ -42,8 +44,13 @@ pid_t spawn(const std::vector<std::string>& argv, int* to_child, int* from_child
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (to_child) {
         close(in[0]);
@@ -57,13 +64,15 @@ pid_t spawn(const std::vector<std::string>& argv, int* to_child, int* from_child
     return pid;
 }
 
-// Ends a process of ours: asked first, then killed when it does not go.
+// Waits for a process of ours to end, then ends what is left of its group;
+// one that does not end in time is killed with its group.
 void stop(pid_t pid, std::chrono::milliseconds grace) {
     if (pid <= 0) return;
     int status = 0;
-    if (wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, grace, 10ms)) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    const bool ended =
+        wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, grace, 10ms);
+    kill(-pid, SIGKILL);
+    if (!ended) waitpid(pid, &status, 0);
 }
 
 std::string read_line(std::FILE* from) {
@@ -125,8 +134,9 @@ BrowserPage::~BrowserPage() {
     if (to_driver_) std::fclose(to_driver_);
     stop(driver_pid_, 5s);
     if (from_driver_) std::fclose(from_driver_);
-    if (browser_pid_ > 0) kill(browser_pid_, SIGKILL);
-    if (server_pid_ > 0) kill(server_pid_, SIGTERM);
+    // Chromium runs in a process group of its own, with its helpers.
+    if (browser_pid_ > 0) kill(-browser_pid_, SIGKILL);
+    if (server_pid_ > 0) kill(-server_pid_, SIGTERM);
     stop(server_pid_, 2s);
 }
 
