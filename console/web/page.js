@@ -127,20 +127,31 @@ function onDialogKey(event) {
     buttons[(focused + 1) % buttons.length].focus();
 }
 
-// The largest whole scale of the frame, in device pixels, that fits the page
-// above the notes, centred on black and placed on whole device pixels so
-// that every frame pixel is an exact block.
+// The largest whole number of device pixels for each frame pixel that fits
+// the room above the notes, centred on black: the canvas stands on whole
+// device pixels and is a whole number of them across, so that every frame
+// pixel is an exact square block at any devicePixelRatio (1.5 included).
 function placeCanvas() {
   const ratio = window.devicePixelRatio || 1;
-  const notes = document.getElementById('notes').offsetHeight;
-  const roomWidth = Math.floor(window.innerWidth * ratio);
-  const roomHeight = Math.floor((window.innerHeight - notes) * ratio);
+  const room = document.getElementById('room').getBoundingClientRect();
+  const roomWidth = Math.floor(room.width * ratio);
+  const roomHeight = Math.floor(room.height * ratio);
   const scale = Math.max(1, Math.floor(Math.min(roomWidth / canvas.width, roomHeight / canvas.height)));
   const width = canvas.width * scale, height = canvas.height * scale;
-  canvas.style.width = width / ratio + 'px';
-  canvas.style.height = height / ratio + 'px';
-  canvas.style.left = Math.max(0, Math.floor((roomWidth - width) / 2)) / ratio + 'px';
-  canvas.style.top = Math.max(0, Math.floor((roomHeight - height) / 2)) / ratio + 'px';
+  const left = Math.max(0, Math.floor((roomWidth - width) / 2));
+  const top = Math.max(0, Math.floor((roomHeight - height) / 2));
+  canvas.style.width = canvas.width + 'px';
+  canvas.style.height = canvas.height + 'px';
+  canvas.style.transform = `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
+}
+
+// A new devicePixelRatio (the page zoomed, or moved to another screen)
+// fires no resize when the page keeps its size in CSS pixels.
+function watchPixelRatio() {
+  matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    placeCanvas();
+    watchPixelRatio();
+  }, { once: true });
 }
 
 // A modifier that the event says is up, but the console holds, was let go
@@ -236,6 +247,11 @@ var Module = {
 };
 
 document.getElementById('again').addEventListener('click', () => location.reload());
+document.getElementById('full-screen').addEventListener('click', (event) => {
+  // Left with the focus, the button would take the game's Enter and Space.
+  event.currentTarget.blur();
+  toggleFullScreen();
+});
 window.addEventListener('keydown', onKey);
 window.addEventListener('keyup', onKey);
 window.addEventListener('blur', () => {
@@ -245,6 +261,7 @@ window.addEventListener('blur', () => {
   Module._web_release_modifiers();
 });
 window.addEventListener('resize', placeCanvas);
+watchPixelRatio();
 window.addEventListener('beforeunload', (event) => {
   if (!gamePage.running) return;
   event.preventDefault();

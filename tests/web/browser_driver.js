@@ -5,6 +5,13 @@
 //
 //   down KEY | up KEY | press KEY | type TEXT  the keyboard
 //   pixels                 "WIDTH HEIGHT BASE64" of the canvas's RGBA bytes
+//   shown                  the same of the page's room above the notes as a
+//                          screenshot shows it, in device pixels
+//   viewport W H RATIO     the page W by H CSS pixels at that devicePixelRatio
+//                          (Chromium's emulation); without numbers, the
+//                          browser window's own size and ratio again
+//   click ID               a real click on the element with that id
+//   fullscreen             "true" while the page is in full screen
 //   attribute NAME         the root element's data-NAME ("" when unset)
 //   text ID                the text the element with that id shows, one space
 //                          between its words and its elements'
@@ -19,10 +26,40 @@
 const readline = require('readline');
 const puppeteer = require('puppeteer-core');
 
+// Runs in the page: the canvas's pixels ('canvas'), or those of a screenshot
+// (a data: address) cut to the room on whole device pixels, decoded by the
+// page itself untouched by colour management; as "WIDTH HEIGHT BASE64" of
+// their RGBA bytes.
+async function readImage(source) {
+  let image;
+  if (source === 'canvas') {
+    const canvas = document.getElementById('screen');
+    image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+  } else {
+    const shot = await createImageBitmap(await (await fetch(source)).blob(),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const canvas = new OffscreenCanvas(shot.width, shot.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(shot, 0, 0);
+    const room = document.getElementById('room').getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    const left = Math.ceil(room.left * ratio), top = Math.ceil(room.top * ratio);
+    image = context.getImageData(left, top,
+      Math.floor(room.right * ratio) - left, Math.floor(room.bottom * ratio) - top);
+  }
+  let text = '';
+  for (let i = 0; i < image.data.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, image.data.subarray(i, i + 0x8000));
+  return `${image.width} ${image.height} ${btoa(text)}`;
+}
+
 async function main() {
   const args = [];
   // Chromium refuses to run as root with its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // A screen larger than the window, so that full screen makes the page
+  // larger.
+  args.push('--screen-info={1600x1200}');
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -39,14 +76,18 @@ async function main() {
     up: (key) => page.keyboard.up(key),
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
-    pixels: () => page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return `${canvas.width} ${canvas.height} ${btoa(text)}`;
-    }),
+    pixels: () => page.evaluate(readImage, 'canvas'),
+    shown: async () => {
+      const png = await page.screenshot({ encoding: 'base64' });
+      return page.evaluate(readImage, `data:image/png;base64,${png}`);
+    },
+    viewport: (size) => {
+      if (size === '') return page.setViewport(null);
+      const [width, height, deviceScaleFactor] = size.split(' ').map(Number);
+      return page.setViewport({ width, height, deviceScaleFactor });
+    },
+    click: (id) => page.click(`#${id}`),
+    fullscreen: () => page.evaluate(() => String(document.fullscreenElement !== null)),
     attribute: (name) => page.evaluate((n) => document.documentElement.dataset[n] || '', name),
     text: (id) => page.evaluate((i) => {
       const element = document.getElementById(i);

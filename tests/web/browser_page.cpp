@@ -157,20 +157,42 @@ void BrowserPage::enter_command(const std::string& line) {
 }
 
 std::optional<testing_support::ScreenText> BrowserPage::screen() {
-    std::istringstream reply(command("pixels"));
     int width = 0, height = 0;
+    const std::vector<std::uint32_t> words = image("pixels", width, height);
+    if (words.empty()) return std::nullopt;
+    last_screen_ = testing_support::read_bgra_screen(words, width, height);
+    return last_screen_;
+}
+
+testing_support::ShownFrame BrowserPage::shown() {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> words = image("shown", width, height);
+    testing_support::ShownFrame frame = testing_support::read_scaled_frame(words, width, height);
+    if (frame.text) last_screen_ = frame.text;
+    return frame;
+}
+
+std::vector<std::uint32_t> BrowserPage::image(const std::string& which, int& width, int& height) {
+    std::istringstream reply(command(which));
     std::string encoded;
-    if (!(reply >> width >> height >> encoded) || width <= 0 || height <= 0) return std::nullopt;
+    if (!(reply >> width >> height >> encoded) || width <= 0 || height <= 0) return {};
     const std::vector<std::uint8_t> bytes = base64_decode(encoded);
-    if (bytes.size() != static_cast<std::size_t>(width) * height * 4) return std::nullopt;
-    // The canvas's R, G, B, A bytes as the BGRA words the screen reader takes.
+    if (bytes.size() != static_cast<std::size_t>(width) * height * 4) return {};
+    // R, G, B, A bytes as the BGRA words the screen reader takes.
     std::vector<std::uint32_t> words(bytes.size() / 4);
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = std::uint32_t{bytes[4 * i + 3]} << 24 | std::uint32_t{bytes[4 * i]} << 16 |
                    std::uint32_t{bytes[4 * i + 1]} << 8 | bytes[4 * i + 2];
-    last_screen_ = testing_support::read_bgra_screen(words, width, height);
-    return last_screen_;
+    return words;
 }
+
+void BrowserPage::set_viewport(int width, int height, double ratio) {
+    std::ostringstream line;
+    line << "viewport " << width << ' ' << height << ' ' << ratio;
+    command(line.str());
+}
+
+void BrowserPage::use_window_viewport() { command("viewport"); }
 
 bool BrowserPage::wait_for_line(int row, const std::string& text,
                                 std::chrono::milliseconds deadline) {

@@ -3,10 +3,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/support/scaled_frame.h"
 #include "tests/support/screen_reader.h"
 
 namespace web_testing {
@@ -36,6 +39,13 @@ public:
 
     // The canvas read back as text; nothing before it holds a frame.
     std::optional<testing_support::ScreenText> screen();
+    // The frame as the page shows it, read from a screenshot of the room
+    // above the notes in device pixels.
+    testing_support::ShownFrame shown();
+    // The page's size in CSS pixels and its devicePixelRatio, as Chromium
+    // emulates a screen; then the browser window's own again.
+    void set_viewport(int width, int height, double ratio);
+    void use_window_viewport();
     bool wait_for_line(int row, const std::string& text, std::chrono::milliseconds deadline = 10s);
     // The root element's data-NAME.
     std::string attribute(const std::string& name);
@@ -49,6 +59,10 @@ public:
     std::string report();
 
 private:
+    // The driver's image ("pixels" or "shown") as BGRA words; empty when
+    // there is none.
+    std::vector<std::uint32_t> image(const std::string& which, int& width, int& height);
+
     pid_t server_pid_ = -1;
     pid_t driver_pid_ = -1;
     pid_t browser_pid_ = -1;

@@ -219,6 +219,58 @@ TEST_F(BrowserGame, AltHeldWhenTheFocusLeftDoesNotSwallowTheNextEnter) {
     EXPECT_TRUE(wait_for_turn(east_of_start)) << "Enter was swallowed";
 }
 
+// The frame as shown, in device pixels: each screen pixel an exact block of
+// the largest whole number of device pixels that fits the room above the
+// notes, centred on black, at each ratio (1.5 takes 2), after a change of
+// ratio alone, after a resize alone, and in and out of full screen.
+struct Screen {
+    double ratio;
+    int width;  // CSS pixels
+    int height;
+    int scale;  // device pixels a screen pixel
+};
+
+TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    testing_support::ShownFrame last;
+    auto shows_introduction_at = [&](int scale) {
+        return testing_support::wait_until(
+            [&] {
+                last = page().shown();
+                return shows_exactly(last, introduction_screen) &&
+                       testing_support::expected_placement(last.width, last.height).scale == scale;
+            },
+            10s, 50ms);
+    };
+    const Screen screens[] = {
+        {1, 1000, 760, 1}, {1.5, 1000, 760, 2}, {2, 1000, 760, 2},
+        {3, 1000, 760, 4}, {3, 700, 560, 3},
+    };
+    for (const Screen& screen : screens) {
+        page().set_viewport(screen.width, screen.height, screen.ratio);
+        EXPECT_TRUE(shows_introduction_at(screen.scale))
+            << "at " << screen.ratio << " on " << screen.width << "x" << screen.height << ": "
+            << last.width << "x" << last.height << " device pixels, " << last.fault;
+    }
+
+    // The browser's screen is 1600x1200: full screen takes scale 2.
+    page().use_window_viewport();
+    page().down("AltLeft");
+    page().press("Enter");
+    page().up("AltLeft");
+    ASSERT_TRUE(testing_support::wait_until([&] { return page().command("fullscreen") == "true"; },
+                                            5s, 10ms))
+        << "Alt+Enter did not make the page full screen";
+    EXPECT_TRUE(shows_introduction_at(2))
+        << "in full screen: " << last.width << "x" << last.height << ", " << last.fault;
+    page().command("click full-screen");
+    ASSERT_TRUE(testing_support::wait_until([&] { return page().command("fullscreen") == "false"; },
+                                            5s, 10ms))
+        << "the button did not leave full screen";
+    EXPECT_TRUE(shows_introduction_at(1))
+        << "out of full screen: " << last.width << "x" << last.height << ", " << last.fault;
+}
+
 TEST_F(BrowserGame, APageWithoutTheIsolationHeadersSaysSo) {
     ASSERT_NO_FATAL_FAILURE(open(game_page, false));
     EXPECT_EQ(page().attribute("game"), "unavailable");

@@ -2,14 +2,9 @@
 
 #include <X11/Xutil.h>
 
-#include <algorithm>
-
 namespace window_testing {
 
 namespace {
-
-constexpr int frame_width = 640, frame_height = 480;
-constexpr std::uint32_t black = 0xFF000000u;
 
 int mask_shift(unsigned long mask) {
     int shift = 0;
@@ -53,58 +48,15 @@ std::vector<std::uint32_t> read_screen_pixels(Display* display, Window window, i
     return pixels;
 }
 
-Placement expected_placement(int client_width, int client_height) {
-    if (client_width < frame_width || client_height < frame_height) return {};
-    const int scale = std::min(client_width / frame_width, client_height / frame_height);
-    return {scale, (client_width - frame_width * scale) / 2,
-            (client_height - frame_height * scale) / 2};
-}
-
 ShownFrame read_shown_frame(Display* display, Window window) {
-    ShownFrame shown;
-    const std::vector<std::uint32_t> pixels =
-        read_screen_pixels(display, window, shown.width, shown.height);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = read_screen_pixels(display, window, width, height);
     if (pixels.empty()) {
+        ShownFrame shown;
         shown.fault = "the window could not be read";
         return shown;
     }
-    const Placement at = expected_placement(shown.width, shown.height);
-    const int right = at.x + frame_width * at.scale, bottom = at.y + frame_height * at.scale;
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(frame_width) * frame_height);
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * shown.width + x];
-            const bool inside = x >= at.x && x < right && y >= at.y && y < bottom;
-            if (!inside) {
-                if (pixel != black) {
-                    shown.fault = "not black around the frame at (" + std::to_string(x) + "," +
-                                  std::to_string(y) + ")";
-                    return shown;
-                }
-                continue;
-            }
-            const int fx = (x - at.x) / at.scale, fy = (y - at.y) / at.scale;
-            std::uint32_t& block = frame[static_cast<std::size_t>(fy) * frame_width + fx];
-            const bool first = (x - at.x) % at.scale == 0 && (y - at.y) % at.scale == 0;
-            if (first) {
-                block = pixel;
-            } else if (block != pixel) {
-                shown.fault = "the block of frame pixel (" + std::to_string(fx) + "," +
-                              std::to_string(fy) + ") is not of one colour at scale " +
-                              std::to_string(at.scale);
-                return shown;
-            }
-        }
-    shown.text = testing_support::read_bgra_screen(frame, frame_width, frame_height);
-    return shown;
-}
-
-bool shows_exactly(const ShownFrame& frame, const std::vector<std::string>& rows) {
-    if (!frame.text) return false;
-    for (const auto& row : frame.text->cells)
-        for (const testing_support::Cell& cell : row)
-            if (cell.code == '?') return false;
-    return testing_support::compare_lines(rows, *frame.text).empty();
+    return testing_support::read_scaled_frame(pixels, width, height);
 }
 
 }  // namespace window_testing

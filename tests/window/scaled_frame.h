@@ -3,11 +3,9 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "tests/support/screen_reader.h"
+#include "tests/support/scaled_frame.h"
 
 namespace window_testing {
 
@@ -17,28 +15,13 @@ namespace window_testing {
 std::vector<std::uint32_t> read_screen_pixels(Display* display, Window window, int& width,
                                               int& height);
 
-// Where the game's 640x480 frame should stand in a client area of this size:
-// the largest whole scale that fits, centred; one to one from the top left
-// when the area is smaller than the frame.
-struct Placement {
-    int scale = 1;
-    int x = 0;
-    int y = 0;
-};
-Placement expected_placement(int client_width, int client_height);
+using testing_support::expected_placement;
+using testing_support::Placement;
+using testing_support::ShownFrame;
+using testing_support::shows_exactly;
 
-// The screen's pixels in the window as the frame they show: every frame pixel an exact
-// scale×scale block at the expected placement, everything around it black.
-// Either the frame read back as text, or what is wrong.
-struct ShownFrame {
-    std::optional<testing_support::ScreenText> text;
-    std::string fault;
-    int width = 0;  // the window's size
-    int height = 0;
-};
+// The screen's pixels in the window as the frame they show (see
+// read_scaled_frame).
 ShownFrame read_shown_frame(Display* display, Window window);
-
-// True when the frame shows exactly these rows (and no cell unreadable).
-bool shows_exactly(const ShownFrame& frame, const std::vector<std::string>& rows);
 
 }  // namespace window_testing

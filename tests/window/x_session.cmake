@@ -6,7 +6,8 @@ find_package(GTest REQUIRED)
 find_package(X11 REQUIRED COMPONENTS Xtst)
 find_package(ZLIB REQUIRED)
 
-add_library(screen_reader STATIC ${PROJECT_SOURCE_DIR}/tests/support/screen_reader.cpp)
+add_library(screen_reader STATIC ${PROJECT_SOURCE_DIR}/tests/support/screen_reader.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/scaled_frame.cpp)
 target_include_directories(screen_reader PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(screen_reader PUBLIC console)
 
