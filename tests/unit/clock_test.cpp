@@ -7,13 +7,14 @@
 
 #include "console/console.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 
 namespace {
 
 constexpr std::int64_t day_ms = 86'400'000;
 
-class ClockTest : public ::testing::Test {
+class ClockTest : public testing_support::ConsoleTest {
 protected:
     // Takes the clock base with the local time of day at `seconds` plus
     // `into_second_ms`.
@@ -25,9 +26,6 @@ protected:
 
     // Lets a pending error go as the answer Yes does.
     void answer_yes() { console::statement_check(1); }
-
-    testing_support::FakeSystem system;
-    console::Console console{system};
 };
 
 TEST_F(ClockTest, ElapsedTimeFollowsTheMonotonicClockFromStartUp) {

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/end_program.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
@@ -19,10 +20,8 @@ using testing_support::wait_until;
 
 // The test plays the main thread (keys) and the frame thread (exiting);
 // end_program runs on its own program thread.
-class EndProgramTest : public ::testing::Test {
+class EndProgramTest : public testing_support::ConsoleTest {
 protected:
-    testing_support::FakeSystem system;
-    console::Console console{system};
     std::atomic<bool> parked{false};
     std::thread program;
 
@@ -105,7 +104,6 @@ TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
 }
 
 TEST_F(EndProgramTest, PromptGoesOnTheLastRowOfTheStartUpScreen) {
-    console.screen.make_startup_screen();
     start_end_program();
     ASSERT_TRUE(prompt_waits());
     const console::ScreenPage& page = *console.screen.page(0);

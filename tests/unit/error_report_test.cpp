@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/operations.h"
 #include "console/posix/arithmetic_trap.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/wait_until.h"
 
@@ -24,10 +25,7 @@ using testing_support::ProgramParked;
 using testing_support::wait_until;
 
 // A fresh console on a fake system, one per case.
-struct Bench {
-    FakeSystem system;
-    console::Console console{system};
-};
+using Bench = testing_support::FakeConsole;
 
 struct OrdinaryCase {
     const char* name;
@@ -266,9 +264,8 @@ TEST(ErrorReportDeathTest, AnArithmeticTrapIsTheCriticalDivisionByZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TrapSystem system;
-            console::Console console(system);
-            console::route_arithmetic_trap(console.error);
+            testing_support::ConsoleOn<TrapSystem> fake;
+            console::route_arithmetic_trap(fake.console.error);
             volatile int dividend = 7;
             volatile int zero = 0;
             volatile int quotient = divide(dividend, zero);

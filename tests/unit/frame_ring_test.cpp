@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
@@ -49,11 +50,8 @@ console::Palette test_palette() {
 // Plays the builder's side (the frame thread, or the program thread in manual
 // mode) and the main thread's, on a page made here so that every pixel and
 // palette entry is the test's.
-class FrameRingTest : public ::testing::Test {
+class FrameRingTest : public testing_support::ConsoleTest {
 protected:
-    testing_support::FakeSystem system;
-    console::Console console{system};
-
     FrameRingTest() { show_new_page(640, 480); }
 
     // The test's thread is the program thread, which looks pages up without

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/frame_thread.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
@@ -22,10 +23,8 @@ using testing_support::wait_until;
 // deadline moves the fake clock to it at once, a wait without one sleeps
 // until something wakes it. The test plays the program thread and the main
 // thread.
-class FrameThreadTest : public ::testing::Test {
+class FrameThreadTest : public testing_support::ConsoleTest {
 protected:
-    testing_support::FakeSystem system;
-    console::Console console{system};
     std::atomic<bool> ended{false};
     std::atomic<int> exit_status{-1};
     std::thread frame_thread;
@@ -206,7 +205,6 @@ TEST_F(FrameThreadTest, HandingBackShowsThePageWhateverWasNotedBefore) {
 // A screen-mode change wakes the frame thread, which steps aside for it and
 // then shows the new mode's page.
 TEST_F(FrameThreadTest, AnswersAScreenModeChangeAndShowsTheNewPage) {
-    console.screen.make_startup_screen();
     console.life.frame_building_enabled = true;
     start_frame_thread();
     ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/key_table.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/wait_until.h"
 
@@ -23,7 +24,7 @@ namespace key = console::key;
 // poll_key's texts carry NUL bytes, so they are spelled with explicit lengths.
 std::string text(const char* bytes, std::size_t length) { return {bytes, length}; }
 
-class KeyQueueTest : public ::testing::Test {
+class KeyQueueTest : public testing_support::ConsoleTest {
 protected:
     void tap(std::int32_t code) {
         console.keys.key_pressed(code);
@@ -42,9 +43,6 @@ protected:
             characters.push_back(entry);
         return characters;
     }
-
-    testing_support::FakeSystem system;
-    console::Console console{system};
 };
 
 TEST_F(KeyQueueTest, EmptyQueueGivesNothing) {

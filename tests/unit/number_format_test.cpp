@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 
@@ -103,22 +104,20 @@ TEST(FormatNumber, FormatsValuesThroughTheirFields) {
         {"#-#", {1, 2, 3}, "1-23-"},
     };
     for (const FormatCase& c : cases) {
-        testing_support::FakeSystem system;
-        console::Console console(system);
+        testing_support::FakeConsole fake;
         SCOPED_TRACE(describe(c.format, c.values));
-        EXPECT_EQ(format_all(console.error, c.format, c.values), c.expected);
-        EXPECT_FALSE(console.error.pending());
+        EXPECT_EQ(format_all(fake.console.error, c.format, c.values), c.expected);
+        EXPECT_FALSE(fake.console.error.pending());
     }
 }
 
 TEST(FormatNumber, ReturnsWhereTheNextValueContinues) {
-    testing_support::FakeSystem system;
-    console::Console console(system);
+    testing_support::FakeConsole fake;
     std::string output;
-    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 9, 0, output), 5);
-    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 59.5f, 5, output), 0);
-    EXPECT_EQ(console::format_number(console.error, "a#b#c", 1, 0, output), 3);
-    EXPECT_EQ(console::format_number(console.error, "a#b#c", 2, 3, output), 0);
+    EXPECT_EQ(console::format_number(fake.console.error, " ###:##.###", 9, 0, output), 5);
+    EXPECT_EQ(console::format_number(fake.console.error, " ###:##.###", 59.5f, 5, output), 0);
+    EXPECT_EQ(console::format_number(fake.console.error, "a#b#c", 1, 0, output), 3);
+    EXPECT_EQ(console::format_number(fake.console.error, "a#b#c", 2, 3, output), 0);
     EXPECT_EQ(output, "   9:59.500a1b2c");
 }
 
@@ -126,8 +125,7 @@ TEST(FormatNumber, ReturnsWhereTheNextValueContinues) {
 // three decimals, halves away from zero. The oracle works on the exact
 // integer value * 1000 (a float times 1000 fits a double's mantissa).
 TEST(FormatNumber, AgreesWithExactRoundingAcrossMagnitudes) {
-    testing_support::FakeSystem system;
-    console::Console console(system);
+    testing_support::FakeConsole fake;
     std::mt19937 random(20240611);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-7, 7);
@@ -150,10 +148,11 @@ TEST(FormatNumber, AgreesWithExactRoundingAcrossMagnitudes) {
         expected.insert(0, 14 - expected.size(), ' ');
 
         std::string output;
-        EXPECT_EQ(console::format_number(console.error, "##########.###", value, 0, output), 0);
+        EXPECT_EQ(console::format_number(fake.console.error, "##########.###", value, 0, output),
+                  0);
         ASSERT_EQ(output, expected) << "value " << static_cast<double>(value);
     }
-    EXPECT_FALSE(console.error.pending());
+    EXPECT_FALSE(fake.console.error.pending());
 }
 
 // Random formats and values: every call ends, copies a fieldless format once,
@@ -171,22 +170,21 @@ TEST(FormatNumber, SurvivesRandomFormatsAndValues) {
         std::string format;
         for (int index = length(random); index > 0; --index) format += alphabet[letter(random)];
         const bool has_field = format.find('#') != std::string::npos;
-        testing_support::FakeSystem system;
-        console::Console console(system);
+        testing_support::FakeConsole fake;
         std::string output;
         int position = 0;
         for (int count = 0; count < 4; ++count) {
             const float value = values[pick(random)];
             SCOPED_TRACE(describe(format, {value}));
             const std::string before = output;
-            position = console::format_number(console.error, format, value, position, output);
+            position = console::format_number(fake.console.error, format, value, position, output);
             if (!has_field || !std::isfinite(value)) {
-                EXPECT_EQ(console.error.error_number, 5u);
+                EXPECT_EQ(fake.console.error.error_number, 5u);
                 EXPECT_EQ(position, 0);
                 EXPECT_EQ(output, std::isfinite(value) ? before + format : before);
                 break;
             }
-            ASSERT_FALSE(console.error.pending());
+            ASSERT_FALSE(fake.console.error.pending());
             ASSERT_GE(position, 0);
             ASSERT_LT(position, static_cast<int>(std::max<std::size_t>(format.size(), 1)));
             if (position > 0) {
@@ -205,42 +203,39 @@ TEST(FormatNumber, FormatWithoutFieldCopiesItsLiteralsOnceThenFails) {
     };
     for (const Case& c : {Case{"x: y", 0, "x: y"}, Case{"", 0, ""}, Case{". .", 0, ". ."},
                           Case{"abc", 1, "bca"}, Case{"abc", 7, "abc"}}) {
-        testing_support::FakeSystem system;
-        console::Console console(system);
+        testing_support::FakeConsole fake;
         SCOPED_TRACE(describe(c.format, {}) + " from " + std::to_string(c.position));
         std::string output;
-        EXPECT_EQ(console::format_number(console.error, c.format, 3, c.position, output), 0);
+        EXPECT_EQ(console::format_number(fake.console.error, c.format, 3, c.position, output), 0);
         EXPECT_EQ(output, c.expected);
-        EXPECT_EQ(console.error.error_number, 5u);
+        EXPECT_EQ(fake.console.error.error_number, 5u);
     }
 }
 
 TEST(FormatNumber, NonFiniteValueAddsNothingAndFails) {
     for (const float value : {not_a_number, infinity, -infinity}) {
-        testing_support::FakeSystem system;
-        console::Console console(system);
+        testing_support::FakeConsole fake;
         SCOPED_TRACE(value);
         std::string output = "   9:";
-        EXPECT_EQ(console::format_number(console.error, " ###:##.###", value, 5, output), 0);
+        EXPECT_EQ(console::format_number(fake.console.error, " ###:##.###", value, 5, output), 0);
         EXPECT_EQ(output, "   9:");
-        EXPECT_EQ(console.error.error_number, 5u);
+        EXPECT_EQ(fake.console.error.error_number, 5u);
     }
 }
 
 TEST(FormatNumber, AddsNothingWhileAnErrorIsPending) {
-    testing_support::FakeSystem system;
-    console::Console console(system);
+    testing_support::FakeConsole fake;
     console::raise_error(console::error_subscript_out_of_range);
-    ASSERT_TRUE(console.error.pending());
+    ASSERT_TRUE(fake.console.error.pending());
     std::string output;
-    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 9, 0, output), 0);
-    EXPECT_EQ(console::format_number(console.error, " ###:##.###", 59.5f, 5, output), 0);
+    EXPECT_EQ(console::format_number(fake.console.error, " ###:##.###", 9, 0, output), 0);
+    EXPECT_EQ(console::format_number(fake.console.error, " ###:##.###", 59.5f, 5, output), 0);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(console.error.error_number,
+    EXPECT_EQ(fake.console.error.error_number,
               static_cast<std::uint32_t>(console::error_subscript_out_of_range));
 }
 
-class PrintFormatted : public testing::Test {
+class PrintFormatted : public testing_support::ConsoleTest {
 protected:
     void SetUp() override { console::set_screen_mode(console::graphics_mode); }
 
@@ -251,9 +246,6 @@ protected:
     static std::string at_column(int column, std::string_view text) {
         return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
     }
-
-    testing_support::FakeSystem system;
-    console::Console console{system};
 };
 
 TEST_F(PrintFormatted, DrawsTheClockAtTheCursorAndBreaksTheLine) {

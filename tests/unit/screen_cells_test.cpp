@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string first_disagreement(ScreenPage& page) {
     return {};
 }
 
-class ScreenCellsTest : public ::testing::Test {
+class ScreenCellsTest : public testing_support::ConsoleTest {
 protected:
     void SetUp() override {
         console.screen.set_screen_mode(console::graphics_mode);
@@ -54,18 +55,13 @@ protected:
         console.screen.clear_screen();
     }
     ScreenPage& page(int number = 0) { return *console.screen.page(number); }
-
-    FakeSystem system;
-    console::Console console{system};
 };
 
 TEST(ScreenCells, StartupAndGameModePagesAreBlankCells) {
-    FakeSystem system;
-    console::Console console{system};
-    console.screen.make_startup_screen();
-    EXPECT_EQ(console.screen.page(0)->cells.size(), 80u * 25);
-    console.screen.set_screen_mode(console::graphics_mode);
-    ScreenPage& page = *console.screen.page(0);
+    testing_support::FakeConsole fake;
+    EXPECT_EQ(fake.console.screen.page(0)->cells.size(), 80u * 25);
+    fake.console.screen.set_screen_mode(console::graphics_mode);
+    ScreenPage& page = *fake.console.screen.page(0);
     EXPECT_EQ(page.cells, std::vector<console::Cell>(80 * 30, console::Cell{}));
 }
 
@@ -191,8 +187,10 @@ TEST_F(ScreenCellsTest, EveryCopyEqualsItsSourceWhateverWasWrittenBetween) {
         auto& screen = console.screen;
         switch (random() % 7) {
             case 0: {
+                // Only a page that exists: the game writes to no other.
+                const auto number = static_cast<int>(random() % 3);
                 console::MutexLock hold(screen.page_lock);
-                screen.active_page = static_cast<int>(random() % 3);
+                if (screen.page(number) != nullptr) screen.active_page = number;
                 break;
             }
             case 1:

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
@@ -103,7 +104,7 @@ void game_screen() {
     console::clear_screen();
 }
 
-class TextScreenTest : public ::testing::Test {
+class TextScreenTest : public testing_support::ConsoleTest {
 protected:
     void SetUp() override { game_screen(); }
 
@@ -125,9 +126,6 @@ protected:
         }
         return rows;
     }
-
-    FakeSystem system;
-    console::Console console{system};
 };
 
 TEST(TextScreenSetup, DefaultPaletteHoldsTheSixteenColoursOpaque) {
@@ -141,14 +139,12 @@ TEST(TextScreenSetup, DefaultPaletteHoldsTheSixteenColoursOpaque) {
 }
 
 TEST(TextScreenSetup, StartupScreenIsABlankTextPage) {
-    FakeSystem system;
-    console::Console console(system);
-    console.screen.make_startup_screen();
+    testing_support::FakeConsole fake;
 
-    ASSERT_EQ(page_table(console.screen).pages, 1u);
-    EXPECT_EQ(page_table(console.screen).visible, 0);
-    const ScreenPage& page = *console.screen.page(0);
-    EXPECT_EQ(console.screen.active(), &page);
+    ASSERT_EQ(page_table(fake.console.screen).pages, 1u);
+    EXPECT_EQ(page_table(fake.console.screen).visible, 0);
+    const ScreenPage& page = *fake.console.screen.page(0);
+    EXPECT_EQ(fake.console.screen.active(), &page);
     EXPECT_EQ(page.width, 640);
     EXPECT_EQ(page.height, 400);
     EXPECT_EQ(page.mode, 0);
@@ -164,19 +160,17 @@ TEST(TextScreenSetup, StartupScreenIsABlankTextPage) {
 }
 
 TEST(TextScreenSetup, GameModeMakesAFreshPageZeroAlone) {
-    FakeSystem system;
-    console::Console console(system);
-    console.screen.make_startup_screen();
+    testing_support::FakeConsole fake;
     console::print_text("start-up text", true);
-    const auto startup_palette = console.screen.page(0)->palette;
+    const auto startup_palette = fake.console.screen.page(0)->palette;
 
     console::set_screen_mode(console::graphics_mode);
 
-    const PageTable table = page_table(console.screen);
+    const PageTable table = page_table(fake.console.screen);
     ASSERT_EQ(table.pages, 1u);
     EXPECT_EQ(table.active, 0);
     EXPECT_EQ(table.visible, 0);
-    const ScreenPage& page = *console.screen.page(0);
+    const ScreenPage& page = *fake.console.screen.page(0);
     EXPECT_EQ(page.width, 640);
     EXPECT_EQ(page.height, 480);
     EXPECT_EQ(page.bytes_per_pixel, 1);
@@ -196,7 +190,7 @@ TEST(TextScreenSetup, GameModeMakesAFreshPageZeroAlone) {
     EXPECT_NE(page.palette, startup_palette) << "a palette of its own";
     EXPECT_EQ(startup_palette.use_count(), 1) << "the old page's palette is discarded";
     EXPECT_EQ(*page.palette, console::default_palette);
-    EXPECT_EQ(console.screen.mode_change_state.load(), console::ModeChange::idle);
+    EXPECT_EQ(fake.console.screen.mode_change_state.load(), console::ModeChange::idle);
 }
 
 TEST_F(TextScreenTest, SameModeAgainKeepsThePage) {
@@ -367,8 +361,7 @@ TEST(TextScreenBreaks, DeferredBreakEqualsImmediateBreak) {
                                  letters(100), letters(160), "\t",        "ab\n"};
     const std::pair<int, int> starts[] = {{1, 1}, {5, 30}, {29, 1}, {30, 1}, {30, 75}};
     auto run = [](const std::string& text, std::pair<int, int> start, bool deferred) {
-        FakeSystem system;
-        console::Console console(system);
+        testing_support::FakeConsole fake;
         game_screen();
         console::locate(1, 1);
         console::print_text(letters(80, 'Q'), true);
@@ -380,7 +373,7 @@ TEST(TextScreenBreaks, DeferredBreakEqualsImmediateBreak) {
             console::print_text(text, true);
         }
         console::print_text("next", false);
-        return capture(console.screen);
+        return capture(fake.console.screen);
     };
     for (const auto& text : texts)
         for (auto start : starts)
@@ -622,78 +615,73 @@ TEST(TextScreenErrors, BadArgumentsChangeNothing) {
          [] { console::copy_screen_page(0, 1); }},
     };
     for (const Case& c : cases) {
-        FakeSystem system;
-        console::Console console(system);
+        testing_support::FakeConsole fake;
         game_screen();
         console::set_colors(2, 1);
         console::print_text("before the error", false);
         console::locate(5, 10);
-        if (c.setup) c.setup(console.screen);
-        const ScreenState before = capture(console.screen);
+        if (c.setup) c.setup(fake.console.screen);
+        const ScreenState before = capture(fake.console.screen);
 
         c.call();
 
-        EXPECT_EQ(console.error.error_number, error_illegal_function_call) << c.name;
-        EXPECT_TRUE(capture(console.screen) == before) << c.name;
+        EXPECT_EQ(fake.console.error.error_number, error_illegal_function_call) << c.name;
+        EXPECT_TRUE(capture(fake.console.screen) == before) << c.name;
     }
 }
 
 TEST(TextScreenErrors, CopyOntoMoreColoursIsAllowed) {
-    FakeSystem system;
-    console::Console console(system);
+    testing_support::FakeConsole fake;
     game_screen();
     console::copy_screen_page(0, 1);
-    console.screen.page(1)->colour_mask = 3;
-    console.screen.page(1)->pixels.assign(640 * 480, 2);
+    fake.console.screen.page(1)->colour_mask = 3;
+    fake.console.screen.page(1)->pixels.assign(640 * 480, 2);
     console::copy_screen_page(1, 0);
-    EXPECT_EQ(console.error.error_number, 0u);
-    EXPECT_EQ(console.screen.page(0)->pixels, std::vector<std::uint8_t>(640 * 480, 2));
+    EXPECT_EQ(fake.console.error.error_number, 0u);
+    EXPECT_EQ(fake.console.screen.page(0)->pixels, std::vector<std::uint8_t>(640 * 480, 2));
 }
 
 TEST(TextScreenErrors, PendingErrorSilencesEveryOperation) {
-    FakeSystem system;
-    console::Console console(system);
+    testing_support::FakeConsole fake;
     game_screen();
     console::print_text("before", false);
     console::locate(0, 1);
-    ASSERT_EQ(console.error.error_number, error_illegal_function_call);
-    const ScreenState before = capture(console.screen);
+    ASSERT_EQ(fake.console.error.error_number, error_illegal_function_call);
+    const ScreenState before = capture(fake.console.screen);
 
     const std::function<void()> operations[] = {
         [] { console::set_screen_mode(0); },
         [] { console::set_colors(1, 2); },
         [] { console::clear_screen(); },
         [] { console::print_text("after", true); },
-        [&console] { console.screen.write_text("after", true); },
+        [&fake] { fake.console.screen.write_text("after", true); },
         [] { console::locate(3, 3); },
         [] { console::copy_screen_page(0, 1); },
         [] { console::locate(0, 0); },
     };
     for (const auto& operation : operations) operation();
 
-    EXPECT_TRUE(capture(console.screen) == before);
-    EXPECT_EQ(console.error.error_number, error_illegal_function_call);
+    EXPECT_TRUE(capture(fake.console.screen) == before);
+    EXPECT_EQ(fake.console.error.error_number, error_illegal_function_call);
     EXPECT_EQ(console::cursor_row(), 1) << "the cursor can still be asked";
     EXPECT_EQ(console::cursor_column(), 7);
 }
 
 TEST(TextScreenModeChange, WaitsForTheFrameBuilderWithoutHoldingThePages) {
-    FakeSystem system;
-    console::Console console(system);
-    console.screen.make_startup_screen();
-    console.life.frame_building_enabled = true;
-    auto& state = console.screen.mode_change_state;
+    testing_support::FakeConsole fake;
+    fake.console.life.frame_building_enabled = true;
+    auto& state = fake.console.screen.mode_change_state;
 
     bool saw_request = false, pages_free = false, old_page_kept = false;
     std::thread builder([&] {
         saw_request = wait_until([&] { return state.load() == console::ModeChange::requested; });
-        if (console.screen.page_lock.try_lock()) {
+        if (fake.console.screen.page_lock.try_lock()) {
             pages_free = true;
-            old_page_kept = console.screen.page(0)->mode == 0;
-            console.screen.page_lock.unlock();
+            old_page_kept = fake.console.screen.page(0)->mode == 0;
+            fake.console.screen.page_lock.unlock();
         }
         state = console::ModeChange::builder_paused;
-        console.life.program_wakeup.notify();
+        fake.console.life.program_wakeup.notify();
     });
     console::set_screen_mode(console::graphics_mode);
     builder.join();
@@ -701,30 +689,26 @@ TEST(TextScreenModeChange, WaitsForTheFrameBuilderWithoutHoldingThePages) {
     EXPECT_TRUE(saw_request);
     EXPECT_TRUE(pages_free) << "the wait must not hold the page lock";
     EXPECT_TRUE(old_page_kept) << "pages replaced before the builder paused";
-    EXPECT_EQ(console.screen.page(0)->mode, 12);
+    EXPECT_EQ(fake.console.screen.page(0)->mode, 12);
     EXPECT_EQ(state.load(), console::ModeChange::idle);
 }
 
 TEST(TextScreenModeChange, StopWhileWaitingParksTheProgram) {
-    FakeSystem system;
-    console::Console console(system);
-    console.screen.make_startup_screen();
-    console.life.frame_building_enabled = true;
-    console.life.exiting = true;
+    testing_support::FakeConsole fake;
+    fake.console.life.frame_building_enabled = true;
+    fake.console.life.exiting = true;
 
     EXPECT_THROW(console::set_screen_mode(console::graphics_mode), testing_support::ProgramParked);
-    EXPECT_TRUE(console.life.program_parked);
-    EXPECT_EQ(console.screen.page(0)->mode, 0) << "the old page stays";
+    EXPECT_TRUE(fake.console.life.program_parked);
+    EXPECT_EQ(fake.console.screen.page(0)->mode, 0) << "the old page stays";
 }
 
 TEST(TextScreenModeChange, NoHandShakeWhenNobodyBuildsFrames) {
     for (bool manual : {true, false}) {
-        FakeSystem system;
-        console::Console console(system);
-        console.screen.make_startup_screen();
-        console.life.frame_building_enabled = manual;
-        if (manual) console.life.display_mode = console::DisplayMode::manual;
-        auto& state = console.screen.mode_change_state;
+        testing_support::FakeConsole fake;
+        fake.console.life.frame_building_enabled = manual;
+        if (manual) fake.console.life.display_mode = console::DisplayMode::manual;
+        auto& state = fake.console.screen.mode_change_state;
         // Answers a wrong hand-shake so that the test fails instead of hanging.
         std::atomic<bool> changed{false};
         bool asked = false;
@@ -735,7 +719,7 @@ TEST(TextScreenModeChange, NoHandShakeWhenNobodyBuildsFrames) {
                     !changed.load();
             if (asked) {
                 state = console::ModeChange::builder_paused;
-                console.life.program_wakeup.notify();
+                fake.console.life.program_wakeup.notify();
             }
         });
         console::set_screen_mode(console::graphics_mode);
@@ -744,7 +728,7 @@ TEST(TextScreenModeChange, NoHandShakeWhenNobodyBuildsFrames) {
 
         const char* label = manual ? "manual" : "not enabled";
         EXPECT_FALSE(asked) << label;
-        EXPECT_EQ(console.screen.page(0)->mode, 12) << label;
+        EXPECT_EQ(fake.console.screen.page(0)->mode, 12) << label;
         EXPECT_EQ(state.load(), console::ModeChange::idle) << label;
     }
 }
@@ -768,13 +752,12 @@ public:
 };
 
 TEST(TextScreenBell, SleepsWithoutHoldingThePages) {
-    BellProbe system;
-    console::Console console(system);
-    system.page_lock = &console.screen.page_lock;
+    testing_support::ConsoleOn<BellProbe> fake;
+    fake.system.page_lock = &fake.console.screen.page_lock;
     game_screen();
     console::print_text("ring\a\a", false);
-    EXPECT_EQ(system.free_sleeps, 2);
-    EXPECT_EQ(system.total_slept_ms(), 500);
+    EXPECT_EQ(fake.system.free_sleeps, 2);
+    EXPECT_EQ(fake.system.total_slept_ms(), 500);
     EXPECT_EQ(console::cursor_column(), 5);
 }
 
@@ -782,8 +765,7 @@ TEST(TextScreenBell, SleepsWithoutHoldingThePages) {
 // prints, scrolls, copies pages and changes mode: every copy must show whole
 // lines only, never a line half drawn or a page half replaced.
 TEST(TextScreenThreads, ReaderUnderThePageLockSeesWholeLines) {
-    FakeSystem system;
-    console::Console console(system);
+    testing_support::FakeConsole fake;
     game_screen();
 
     std::atomic<bool> done{false};
@@ -795,8 +777,8 @@ TEST(TextScreenThreads, ReaderUnderThePageLockSeesWholeLines) {
             int width = 0, height = 0;
             console::Palette palette{};
             {
-                console::MutexLock held(console.screen.page_lock);
-                const ScreenPage* page = console.screen.visible();
+                console::MutexLock held(fake.console.screen.page_lock);
+                const ScreenPage* page = fake.console.screen.visible();
                 pixels = page->pixels;
                 width = page->width;
                 height = page->height;
