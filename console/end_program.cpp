@@ -1,5 +1,7 @@
 #include "console/end_program.h"
 
+#include <cassert>
+
 #include "console/key_queue.h"
 #include "console/lifecycle.h"
 #include "console/system.h"
@@ -15,6 +17,7 @@ void prepare_prompt_row(TextScreen& screen) {
     MutexLock guard(screen.page_lock);
     screen.active_page = screen.visible_page;
     ScreenPage* page = screen.active();
+    assert(page != nullptr && "the start-up screen was never made");
     if (page == nullptr) return;
     const auto last_row = static_cast<std::int16_t>(page->rows());
     page->window_top = last_row;

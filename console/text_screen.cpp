@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "console/error_report.h"
@@ -232,6 +233,12 @@ void TextScreen::replace_pages(std::unique_ptr<ScreenPage> page0) {
 
 void TextScreen::make_startup_screen() { replace_pages(page_for_mode(text_mode)); }
 
+ScreenPage* TextScreen::program_page() {
+    ScreenPage* page = active();
+    assert(page != nullptr && "the start-up screen was never made");
+    return page;
+}
+
 void TextScreen::set_screen_mode(std::int32_t mode) {
     if (error_.pending()) return;
     if (mode_rejected(mode)) {
@@ -257,7 +264,7 @@ void TextScreen::set_colors(std::uint32_t foreground, std::uint32_t background) 
         error_.raise(error_illegal_function_call);
         return;
     }
-    ScreenPage* page = active();
+    ScreenPage* page = program_page();
     if (!page) return;
     page->foreground = foreground;
     page->background = background;
@@ -265,7 +272,7 @@ void TextScreen::set_colors(std::uint32_t foreground, std::uint32_t background) 
 
 void TextScreen::clear_screen() {
     if (error_.pending()) return;
-    ScreenPage* page = active();
+    ScreenPage* page = program_page();
     if (!page) return;
     {
         MutexLock held(page_lock);
@@ -276,7 +283,7 @@ void TextScreen::clear_screen() {
 
 void TextScreen::print_text(std::string_view text, bool line_break) {
     if (error_.pending()) return;
-    ScreenPage* page = active();
+    ScreenPage* page = program_page();
     if (!page) return;
     {
         MutexLock held(page_lock);
@@ -290,7 +297,7 @@ void TextScreen::print_text(std::string_view text, bool line_break) {
 
 void TextScreen::write_text(std::string_view text, bool line_break) {
     if (error_.pending()) return;
-    ScreenPage* page = active();
+    ScreenPage* page = program_page();
     if (!page) return;
     {
         MutexLock held(page_lock);
@@ -312,7 +319,7 @@ void TextScreen::write_readout(std::string_view text, bool line_break) {
 
 void TextScreen::locate(std::int32_t row, std::int32_t column) {
     if (error_.pending()) return;
-    ScreenPage* page = active();
+    ScreenPage* page = program_page();
     if (!page) return;
     const bool row_fits =
         row >= page->window_top && (row <= page->window_bottom || row == page->rows());
@@ -327,14 +334,14 @@ void TextScreen::locate(std::int32_t row, std::int32_t column) {
 }
 
 std::int32_t TextScreen::cursor_row() {
-    const ScreenPage* page = active();
+    const ScreenPage* page = program_page();
     if (!page) return 1;
     if (!page->line_break_pending) return page->row;
     return page->row < page->window_bottom ? page->row + 1 : page->window_bottom;
 }
 
 std::int32_t TextScreen::cursor_column() {
-    const ScreenPage* page = active();
+    const ScreenPage* page = program_page();
     if (!page) return 1;
     return page->line_break_pending ? 1 : page->column;
 }
@@ -342,6 +349,7 @@ std::int32_t TextScreen::cursor_column() {
 void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination) {
     if (error_.pending()) return;
     const ScreenPage* page0 = page(0);
+    assert(page0 != nullptr && "the start-up screen was never made");
     if (!page0) return;
     if (source < 0 || source > highest_page || destination < 0 || destination > highest_page) {
         error_.raise(error_illegal_function_call);

@@ -141,6 +141,10 @@ public:
     }
 
 private:
+    // The page the program writes to. start_console makes the start-up
+    // screen before the program's first statement: without a page the
+    // console was never started, which a debug build stops at.
+    ScreenPage* program_page();
     void pause_frame_builder();
     void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
                      bool moves_reading = true) REQUIRES(page_lock);
