@@ -209,7 +209,7 @@ TEST_F(Desktop, CommandLine) {
         std::string first_line;
     };
     const std::string usage = "Usage: one-shot-before-dawn [--scale N|auto] [X options]";
-    const std::string version = "one-shot-before-dawn 1.0.0";
+    const std::string version = "one-shot-before-dawn " GAME_VERSION;
     const Case cases[] = {
         {"--help", 0, "stdout", usage},
         {"-h", 0, "stdout", usage},

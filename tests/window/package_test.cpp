@@ -100,6 +100,28 @@ TEST(Package, InstallsTheGameItsEntryIconsAndManualPage) {
     ASSERT_TRUE(manual);
     EXPECT_EQ(manual->rfind(".TH ONE-SHOT-BEFORE-DAWN 6", 0), 0u) << *manual;
 
+    // One version, the build's, everywhere the package names one.
+    auto package_version = run("dpkg-deb -f '" + deb.string() + "' Version");
+    ASSERT_TRUE(package_version);
+    EXPECT_EQ(*package_version, GAME_VERSION "\n");
+    EXPECT_NE(manual->find("\"One Shot Before Dawn " GAME_VERSION "\""), std::string::npos)
+        << *manual;
+    auto release = run("grep -o '<release version=\"[^\"]*\"' '" +
+                       (root / "usr/share/metainfo/"
+                               "example.one_shot_before_dawn.OneShotBeforeDawn.metainfo.xml")
+                           .string() +
+                       "'");
+    ASSERT_TRUE(release);
+    EXPECT_EQ(*release, "<release version=\"" GAME_VERSION "\"\n");
+    auto changelog =
+        run("zcat '" + (root / "usr/share/doc/one-shot-before-dawn/changelog.gz").string() +
+            "' | head -1");
+    ASSERT_TRUE(changelog);
+    EXPECT_EQ(changelog->rfind("one-shot-before-dawn (" GAME_VERSION ")", 0), 0u) << *changelog;
+    auto answer = run("'" + game.string() + "' --version");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, "one-shot-before-dawn " GAME_VERSION "\n");
+
     XServer x;
     WindowedProgram installed(x, {game.string()});
     const Window window = installed.window();
