@@ -13,6 +13,9 @@
 //   click ID               a real click on the element with that id
 //   fullscreen             "true" while the page is in full screen
 //   attribute NAME         the root element's data-NAME ("" when unset)
+//   header PATH NAME       the response header NAME that came with PATH, an
+//                          address relative to the page's ("." the page
+//                          itself); "" when unset
 //   text ID                the text the element with that id shows, one space
 //                          between its words and its elements'
 //   isolated               "true" when the page is cross-origin isolated
@@ -69,6 +72,8 @@ async function main() {
   let other = null;
   page.on('pageerror', (error) => process.stderr.write(`page error: ${error.message}\n`));
   page.on('console', (message) => process.stderr.write(`page: ${message.text()}\n`));
+  const responses = new Map();
+  page.on('response', (response) => responses.set(response.url(), response.headers()));
   await page.goto(process.argv[2]);
 
   const commands = {
@@ -88,6 +93,11 @@ async function main() {
     },
     click: (id) => page.click(`#${id}`),
     fullscreen: () => page.evaluate(() => String(document.fullscreenElement !== null)),
+    header: (what) => {
+      const [path, name] = what.split(' ');
+      const headers = responses.get(new URL(path, process.argv[2]).href) || {};
+      return headers[name.toLowerCase()] || '';
+    },
     attribute: (name) => page.evaluate((n) => document.documentElement.dataset[n] || '', name),
     text: (id) => page.evaluate((i) => {
       const element = document.getElementById(i);

@@ -3,11 +3,19 @@
 // game read from the page's root element.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/system.h"
@@ -22,6 +30,7 @@ using namespace game_texts;
 
 const std::string game_page = WEB_BUILD_DIR "/page";
 const std::string probe_page = WEB_BUILD_DIR "/probe";
+const std::string bundle = WEB_BUILD_DIR "/bundle";
 
 std::vector<std::string> rows(std::vector<std::string> lines) {
     lines.resize(30);
@@ -269,6 +278,92 @@ TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
         << "the button did not leave full screen";
     EXPECT_TRUE(shows_introduction_at(1))
         << "out of full screen: " << last.width << "x" << last.height << ", " << last.fault;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The headers that a _headers file (Netlify's, Cloudflare Pages') gives
+// every path: the indented "Name: value" lines under its "/*" line.
+std::map<std::string, std::string> headers_for_every_path(const std::string& text) {
+    std::map<std::string, std::string> headers;
+    std::istringstream lines(text);
+    bool every_path = false;
+    static const std::regex header(R"re(\s+([A-Za-z-]+):\s*(.*\S)\s*)re");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (line.empty() || line[0] == '#') continue;
+        if (!std::isspace(static_cast<unsigned char>(line[0])))
+            every_path = line == "/*";
+        else if (every_path && std::regex_match(line, match, header))
+            headers[match[1]] = match[2];
+    }
+    return headers;
+}
+
+// The headers that Apache's .htaccess sets: its "Header set Name "value"" lines.
+std::map<std::string, std::string> apache_headers(const std::string& text) {
+    std::map<std::string, std::string> headers;
+    static const std::regex header(R"re((?:^|\n)\s*Header set ([A-Za-z-]+) "([^"]*)")re");
+    for (std::sregex_iterator it(text.begin(), text.end(), header), end; it != end; ++it)
+        headers[(*it)[1]] = (*it)[2];
+    return headers;
+}
+
+// The bundle: its zip holds the same files, the folder served by the
+// project's server plays, and the header files of other hosts ask for the
+// headers the server sends, which isolate the page.
+TEST_F(BrowserGame, TheBundleServesAndPlaysAndTellsHostsWhatToSend) {
+    namespace fs = std::filesystem;
+    const fs::path unpacked = fs::path(TEST_OUTPUT_DIR) / ("bundle-" + std::to_string(getpid()));
+    fs::remove_all(unpacked);
+    const std::string unzip =
+        "python3 -m zipfile -e '" WEB_BUNDLE_ZIP "' '" + unpacked.string() + "'";
+    ASSERT_EQ(std::system(unzip.c_str()), 0) << unzip;
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(bundle)) {
+        const fs::path name = entry.path().filename();
+        files.push_back(name.string());
+        EXPECT_TRUE(fs::exists(unpacked / name)) << name << " is not in the zip";
+        EXPECT_TRUE(fs::exists(unpacked / name) &&
+                    file_text(unpacked / name) == file_text(entry.path()))
+            << name << " differs in the zip";
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(unpacked), {})),
+              files.size())
+        << "the zip holds more than the folder";
+    fs::remove_all(unpacked);
+
+    ASSERT_NO_FATAL_FAILURE(open(bundle));
+    ASSERT_TRUE(page().wait_until_running()) << "the game never ran";
+    ASSERT_TRUE(page().wait_for_line(introduction_row, introduction[0], 20s)) << "no introduction";
+    page().press("Space");
+    ASSERT_TRUE(wait_for_turn(start_location));
+    page().enter_command("east");
+    ASSERT_TRUE(wait_for_turn(east_of_start));
+
+    const std::string htaccess = file_text(fs::path(bundle) / ".htaccess");
+    const std::pair<const char*, std::map<std::string, std::string>> host_files[] = {
+        {"_headers", headers_for_every_path(file_text(fs::path(bundle) / "_headers"))},
+        {".htaccess", apache_headers(htaccess)},
+    };
+    for (const auto& [file, asked] : host_files)
+        for (const char* name : {"Cross-Origin-Opener-Policy", "Cross-Origin-Embedder-Policy"}) {
+            const std::string sent = page().command(std::string("header . ") + name);
+            EXPECT_FALSE(sent.empty()) << name;
+            EXPECT_TRUE(asked.count(name) && asked.at(name) == sent)
+                << file << " asks for " << name << ": \""
+                << (asked.count(name) ? asked.at(name) : "nothing") << "\", the server sent \""
+                << sent << "\"";
+        }
+    EXPECT_EQ(page().command("header game.wasm Content-Type"), "application/wasm");
+    EXPECT_TRUE(
+        std::regex_search(htaccess, std::regex(R"re(\nAddType application/wasm \.wasm\n)re")))
+        << htaccess;
 }
 
 TEST_F(BrowserGame, APageWithoutTheIsolationHeadersSaysSo) {
