@@ -185,6 +185,22 @@ TEST_F(BrowserGame, QuitReachesTheEndPromptAndItsKeyEndsTheGame) {
     EXPECT_EQ(last->line(last_row), end_prompt) << "the canvas keeps its last picture";
 }
 
+TEST_F(BrowserGame, TheShotAtTheStatueEndsTheGameInGreen) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    page().enter_command("e");
+    ASSERT_TRUE(wait_for_turn(east_of_start));
+    page().enter_command("s");
+    ASSERT_TRUE(wait_for_turn(statue_location));
+    page().enter_command("fire pistol");
+    ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
+    auto ending = page().screen();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->line(1), shot_line);
+    EXPECT_EQ(ending->at(1, 1).foreground, 2);
+    page().press("Space");
+    expect_end(console::exit_orderly);
+}
+
 TEST_F(BrowserGame, CtrlPauseAtThePromptEndsInOrder) {
     ASSERT_NO_FATAL_FAILURE(start_first_turn());
     page().down("ControlLeft");

@@ -1,4 +1,4 @@
-// A small program on the real console for the window tests: a known screen,
+// A small program on the real console for the window and browser tests: a known screen,
 // a clock that visibly ticks, and every key that reaches the queue written
 // back on the screen. Escape ends it through the end prompt; F2 raises the
 // ordinary error 5 and reaches a statement boundary, which opens the error
@@ -19,7 +19,7 @@
 #include "console/key_queue.h"
 #include "console/operations.h"
 #include "console/text_screen.h"
-#include "console/x11/window.h"
+#include "tests/window/console_probe.h"
 
 namespace {
 
@@ -89,7 +89,9 @@ std::string character_codes(const std::string& text) {
     return codes;
 }
 
-void probe() {
+}  // namespace
+
+void console_probe() {
     set_screen_mode(graphics_mode);
     check(1);
     set_colors(7, 0);
@@ -138,7 +140,3 @@ void probe() {
         limit_rate(30);
     }
 }
-
-}  // namespace
-
-int main(int argc, char** argv) { run_console(argc, argv, probe); }
