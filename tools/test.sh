@@ -2,8 +2,8 @@
 # Installs what is missing, builds the game, its web page and its tests, and
 # runs every test (the browser tests among them); then the unit and game
 # tests again under the address and undefined-behaviour sanitizers and under
-# the thread sanitizer (their test presets leave out the window and browser
-# tests), and a short run of each fuzzer from its seeds.
+# the thread sanitizer (their presets neither build nor run the window and
+# browser tests), and a short run of each fuzzer from its seeds.
 # A failing block does not stop the later ones. The last line counts every
 # ctest test and every other check: "N passed, N failed"; the blocks that
 # failed are named above it, and the exit status is 1 when any did.

@@ -11,7 +11,8 @@ add_library(screen_reader STATIC ${PROJECT_SOURCE_DIR}/tests/support/screen_read
 target_include_directories(screen_reader PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(screen_reader PUBLIC console)
 
-add_library(x_session STATIC
+# Built only for what links it: the sanitizer presets build no window test.
+add_library(x_session STATIC EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_LIST_DIR}/x_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowed_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scaled_frame.cpp
