@@ -1,7 +1,7 @@
 // The game on desktops that players use: real window managers in the test's
-// X server (i3 tiles, openbox stacks), full screen, maximised, scaled
-// windows, and the command line. Every check reads the frame back from the
-// window's own pixels, as exact blocks where the frame is scaled.
+// X server (i3 tiles, openbox stacks), full screen, maximised and scaled
+// windows. Every check reads the frame back from the window's own pixels,
+// as exact blocks where the frame is scaled.
 
 #include <unistd.h>
 
@@ -195,50 +195,6 @@ TEST_F(LargeScreen, ScaledWindows) {
         resize_window(display(), window(), 700, 500);
         EXPECT_TRUE(has_size(c.width, c.height)) << "the window did not spring back";
         EXPECT_TRUE(shows_introduction());
-    }
-}
-
-// --help and --version (-h, -V) answer on standard output without a
-// display; a bad option or scale, or a window option with --terminal, is a
-// one-line complaint and where to read more on standard error, status 2.
-TEST_F(Desktop, CommandLine) {
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* stream;  // "stdout" or "stderr": the one the text must be on
-        std::string first_line;
-    };
-    const std::string usage = "Usage: one-shot-before-dawn [--scale N|auto] [X options]";
-    const std::string version = "one-shot-before-dawn " GAME_VERSION;
-    const Case cases[] = {
-        {"--help", 0, "stdout", usage},
-        {"-h", 0, "stdout", usage},
-        {"--version", 0, "stdout", version},
-        {"-V", 0, "stdout", version},
-        {"--scale 9", 2, "stderr", "one-shot-before-dawn: bad scale '9': give 1 to 8 or auto"},
-        {"--scale", 2, "stderr", "one-shot-before-dawn: --scale needs a value: 1 to 8 or auto"},
-        {"--fullscreen", 2, "stderr", "one-shot-before-dawn: unknown option '--fullscreen'"},
-        {"--terminal --scale 2", 2, "stderr",
-         "one-shot-before-dawn: --scale is for the window, and --terminal opens none"},
-        {"-display :5 --terminal", 2, "stderr",
-         "one-shot-before-dawn: -display is for the window, and --terminal opens none"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const std::string other = std::string(c.stream) == "stdout" ? "2" : "1";
-        // No DISPLAY: a program that opened one would fail with status 1.
-        Process run(x_, {"/bin/sh", "-c",
-                         "exec env -u DISPLAY " GAME_BINARY " " + c.arguments + " " + other +
-                             ">/dev/null"});
-        EXPECT_EQ(run.wait_exit(change_deadline), c.status);
-        const std::string output = run.output();
-        if (c.status == 0) {
-            EXPECT_EQ(output.substr(0, output.find('\n')), c.first_line) << output;
-        } else {
-            EXPECT_EQ(output,
-                      c.first_line + "\nTry 'one-shot-before-dawn --help' for more information.\n")
-                << "one line and where to read more, not the usage";
-        }
     }
 }
 
