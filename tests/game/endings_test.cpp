@@ -5,36 +5,15 @@
 
 #include "tests/game/expected_screens.h"
 #include "tests/game/game_session.h"
+#include "tests/support/game_texts.h"
 
 namespace game_testing {
 namespace {
 
+using game_texts::dawn_story;
+using game_texts::reasoning_story;
+using game_texts::shot_story;
 using testing_support::compare_lines;
-
-const std::vector<std::string> shot_story = {
-    "You quickly draw your pistol and aim for the beasts heart.",
-    "This causes the Werewolf to charge at you with the speed of",
-    "a train. Without a moment to spare you fire at the beast with",
-    "the the only thing that'll stop it. The bullet enters it's",
-    "body and the creature that once was transformed back into",
-    "The lovely Miss Ivory, heiress to the steel mill in town.",
-    "How could this have happened? There is more to this mystery",
-    "then meets the eye.",
-};
-
-const std::vector<std::string> reasoning_story = {
-    "In some attempt to reason with the beast, it lunges at you",
-    "and knocking you to the ground. Before it takes your life, it",
-    "chuckles in your face and murders you upon the cobblestone",
-    "pathway.",
-};
-
-const std::vector<std::string> dawn_story = {
-    "The light of the morning sun erases the darkness from the landscape.",
-    "Before you know it the beast vanishes from sight and escapes from",
-    "the park. You are left alone to wonder just who or what that creature",
-    "is.",
-};
 
 void walk_to_statue(GameSession& game) {
     game.command("e");
@@ -70,7 +49,7 @@ TEST(Endings, AShotWastedOnNothingOnlyWarns) {
     GameSession game;
     game.start_playing();
     game.enter_line("FIRE PISTOL");
-    ASSERT_TRUE(game.expect_screen({"Not smart to waste the only round you have on nothing..."}));
+    ASSERT_TRUE(game.expect_screen(game_texts::warning_page));
     ASSERT_TRUE(game.settle_on_page());
     game.tap('k');
     ASSERT_TRUE(game.wait_for_prompts(2));
@@ -87,7 +66,7 @@ TEST(Endings, QuitInEachFormShowsTheEndPromptOverTheTurn) {
         game.enter_line(form);
         std::string echo(form);
         for (char& c : echo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        ASSERT_TRUE(game.expect_row(30, "Press any key to continue"));
+        ASSERT_TRUE(game.expect_row(30, game_texts::end_prompt));
         EXPECT_EQ(
             compare_lines(end_prompt_below(turn_screen(1, echo)), without_clock(game.screen())),
             "");
@@ -110,7 +89,7 @@ TEST(Endings, DawnDuringAPageComesWithTheNextPrompt) {
     GameSession game;
     game.start_playing();
     game.enter_line("i");
-    ASSERT_TRUE(game.expect_row(1, "INVENTORY..."));
+    ASSERT_TRUE(game.expect_row(1, game_texts::inventory_page[0]));
     ASSERT_TRUE(game.settle_on_page());
     game.advance_ms(600'000);
     game.tap('k');
@@ -140,7 +119,7 @@ TEST(Endings, ADawnBeforeMidnightStillComesAfterIt) {
     GameSession game(86'400 - 700);  // dawn a hundred seconds before midnight
     game.start_playing();
     game.enter_line("i");
-    ASSERT_TRUE(game.expect_row(1, "INVENTORY..."));
+    ASSERT_TRUE(game.expect_row(1, game_texts::inventory_page[0]));
     ASSERT_TRUE(game.settle_on_page());
     game.advance_ms(800'000);  // back at the prompt after midnight
     game.tap('k');

@@ -46,18 +46,18 @@ std::vector<std::string> turn_screen(int location, std::string_view echo) {
         "",
         game_texts::title_line,
         "",
-        spaces(33) + "Written by",
+        game_texts::written_by_line,
         "",
-        spaces(33) + "R.T. Vossen",
+        game_texts::author_line,
         "",
-        spaces(29) + "First edition 2015",
+        game_texts::edition_line,
         "",
         compass.north ? spaces(38) + "N" : "",
         std::string("*---------------------------------* ") + (compass.west ? "W" : " ") + " + " +
             (compass.east ? "E" : " ") + " *------------------------------------*",
         compass.south ? spaces(38) + "S" : "",
         "",
-        "If you are stuck just type HELP.",
+        game_texts::help_hint_line,
         "",
     };
     for (const std::string& line : descriptions[location - 1]) rows.push_back(line);

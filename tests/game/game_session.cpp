@@ -11,6 +11,7 @@
 #include "console/key_queue.h"
 #include "console/text_screen.h"
 #include "tests/game/expected_screens.h"
+#include "tests/support/game_texts.h"
 
 namespace game_testing {
 
@@ -224,7 +225,7 @@ bool GameSession::wait_until_ended() {
 // The end prompt throws away the keys typed before it, then shows; the first
 // key pressed once it shows ends the program.
 bool GameSession::finish() {
-    if (!expect_row(30, "Press any key to continue")) return false;
+    if (!expect_row(30, game_texts::end_prompt)) return false;
     tap(any_key);
     const bool finished = wait_until_ended();
     if (!finished) ADD_FAILURE() << "the end prompt never ended the program";

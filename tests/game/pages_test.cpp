@@ -5,53 +5,18 @@
 
 #include "tests/game/expected_screens.h"
 #include "tests/game/game_session.h"
+#include "tests/support/game_texts.h"
 
 namespace game_testing {
 namespace {
 
+using game_texts::help_page;
+using game_texts::inventory_page;
+using game_texts::revolver_page;
+using game_texts::statue_page;
+using game_texts::warning_page;
+using game_texts::werewolf_page;
 using testing_support::compare_lines;
-
-const std::vector<std::string> help_page = {
-    "HERE ARE SOME BASIC COMMANDS THAT CAN BE USED IN THE GAME...",
-    "",
-    "NORTH, EAST ,SOUTH, AND WEST - MOVE TO AN AVAILABLE LOCATION",
-    "EXAMINE (OBJECT)             - EXAMINE AN OBJECT",
-    "USE (OBJECT)                 - USE AN OBJECT",
-    "TAKE (OBJECT)                - TAKE OR MOVE AN OBJECT",
-    "INVENTORY                    - VIEW YOUR INVENTORY",
-    "DRINK                        - DRINK BEER",
-    "UNLOCK                       - UNLOCK DOOR",
-    "HELP                         - VIEW THIS SCREEN",
-    "END                          - END GAME",
-    "",
-    "PRESS ANY KEY...",
-};
-
-const std::vector<std::string> inventory_page = {
-    "INVENTORY...", "", "An old service revolver from the Great War.", "", "PRESS ANY KEY...",
-};
-
-const std::vector<std::string> warning_page = {
-    "Not smart to waste the only round you have on nothing...",
-};
-
-const std::vector<std::string> werewolf_page = {
-    "The monsterous creature stand eight feet tall and is covered in a",
-    "wave of fur. His/her pants are torn to shreds. It growls at you",
-    "with a look of hungry in it's eye's.",
-};
-
-const std::vector<std::string> revolver_page = {
-    "The detail put into those old service revolver, is quite wonderful.",
-    "It's a shame you only have one silver bullet.",
-};
-
-const std::vector<std::string> statue_page = {
-    "The state of the statue of Lord Howarth is quite sad. The copper",
-    "as turned a sickly green mixed with bird dropping's makes it appear",
-    "older than it is. A sign reads -In honor of England's greatest",
-    "Lord, may he be in our thoughts and prayers 1845.-",
-};
 
 // Opens a page with `line`, checks it, and leaves it with one key: the keys
 // typed for the command must not end it.

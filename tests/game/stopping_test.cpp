@@ -5,6 +5,7 @@
 
 #include "tests/game/expected_screens.h"
 #include "tests/game/game_session.h"
+#include "tests/support/game_texts.h"
 
 namespace game_testing {
 namespace {
@@ -31,7 +32,7 @@ TEST(Stopping, TheGameParksWhereverItWaits) {
          [](GameSession& game) {
              game.start_playing();
              game.enter_line("i");
-             game.expect_row(1, "INVENTORY...");
+             game.expect_row(1, game_texts::inventory_page[0]);
              game.settle_on_page();
          }},
         {"help page",
@@ -44,7 +45,7 @@ TEST(Stopping, TheGameParksWhereverItWaits) {
          [](GameSession& game) {
              game.start_playing();
              game.enter_line("quit");
-             game.expect_row(30, "Press any key to continue");
+             game.expect_row(30, game_texts::end_prompt);
          }},
     };
     for (const Case& c : cases) {

@@ -54,12 +54,86 @@ inline int prompt_row(int location) {
     return place_row + static_cast<int>(descriptions[location - 1].size());
 }
 
-// The first row of the inventory page.
-inline const std::string inventory_line = "An old service revolver from the Great War.";
-inline const std::string help_title =
-    "HERE ARE SOME BASIC COMMANDS THAT CAN BE USED IN THE GAME...";
-// The first row of the ending after "fire pistol" at the statue.
-inline const std::string shot_line = "You quickly draw your pistol and aim for the beasts heart.";
+// The rows of the turn screen above the place, after the title.
+inline const std::string written_by_line = std::string(33, ' ') + "Written by";
+inline const std::string author_line = std::string(33, ' ') + "R.T. Vossen";
+inline const std::string edition_line = std::string(29, ' ') + "First edition 2015";
+inline const std::string help_hint_line = "If you are stuck just type HELP.";
+
+// The pages that commands show, from row 1.
+inline const std::vector<std::string> help_page = {
+    "HERE ARE SOME BASIC COMMANDS THAT CAN BE USED IN THE GAME...",
+    "",
+    "NORTH, EAST ,SOUTH, AND WEST - MOVE TO AN AVAILABLE LOCATION",
+    "EXAMINE (OBJECT)             - EXAMINE AN OBJECT",
+    "USE (OBJECT)                 - USE AN OBJECT",
+    "TAKE (OBJECT)                - TAKE OR MOVE AN OBJECT",
+    "INVENTORY                    - VIEW YOUR INVENTORY",
+    "DRINK                        - DRINK BEER",
+    "UNLOCK                       - UNLOCK DOOR",
+    "HELP                         - VIEW THIS SCREEN",
+    "END                          - END GAME",
+    "",
+    "PRESS ANY KEY...",
+};
+
+inline const std::vector<std::string> inventory_page = {
+    "INVENTORY...", "", "An old service revolver from the Great War.", "", "PRESS ANY KEY...",
+};
+
+inline const std::vector<std::string> warning_page = {
+    "Not smart to waste the only round you have on nothing...",
+};
+
+inline const std::vector<std::string> werewolf_page = {
+    "The monsterous creature stand eight feet tall and is covered in a",
+    "wave of fur. His/her pants are torn to shreds. It growls at you",
+    "with a look of hungry in it's eye's.",
+};
+
+inline const std::vector<std::string> revolver_page = {
+    "The detail put into those old service revolver, is quite wonderful.",
+    "It's a shame you only have one silver bullet.",
+};
+
+inline const std::vector<std::string> statue_page = {
+    "The state of the statue of Lord Howarth is quite sad. The copper",
+    "as turned a sickly green mixed with bird dropping's makes it appear",
+    "older than it is. A sign reads -In honor of England's greatest",
+    "Lord, may he be in our thoughts and prayers 1845.-",
+};
+
+// The rows of the three endings, from row 1, above the end prompt.
+inline const std::vector<std::string> shot_story = {
+    "You quickly draw your pistol and aim for the beasts heart.",
+    "This causes the Werewolf to charge at you with the speed of",
+    "a train. Without a moment to spare you fire at the beast with",
+    "the the only thing that'll stop it. The bullet enters it's",
+    "body and the creature that once was transformed back into",
+    "The lovely Miss Ivory, heiress to the steel mill in town.",
+    "How could this have happened? There is more to this mystery",
+    "then meets the eye.",
+};
+
+inline const std::vector<std::string> reasoning_story = {
+    "In some attempt to reason with the beast, it lunges at you",
+    "and knocking you to the ground. Before it takes your life, it",
+    "chuckles in your face and murders you upon the cobblestone",
+    "pathway.",
+};
+
+inline const std::vector<std::string> dawn_story = {
+    "The light of the morning sun erases the darkness from the landscape.",
+    "Before you know it the beast vanishes from sight and escapes from",
+    "the park. You are left alone to wonder just who or what that creature",
+    "is.",
+};
+
+// The first rows the tests wait for: the help page's, the inventory's
+// item and the shot ending's.
+inline const std::string& help_title = help_page[0];
+inline const std::string& inventory_line = inventory_page[2];
+inline const std::string& shot_line = shot_story[0];
 // The last row once the game has ended.
 inline const std::string end_prompt = "Press any key to continue";
 

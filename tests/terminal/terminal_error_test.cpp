@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_texts.h"
 #include "tests/terminal/tmux_session.h"
 
 namespace terminal_testing {
@@ -82,7 +83,7 @@ TEST_F(TerminalErrorReport, EscapeGoesOnAndTheBoxGoes) {
     ASSERT_NO_FATAL_FAILURE(wait_for_box({"Unhandled Error #5"}));
     pane().send_keys("Escape");
     ASSERT_TRUE(pane().wait_for_line(2, "went on", screen_deadline));
-    ASSERT_TRUE(pane().wait_for_line(30, "Press any key to continue", screen_deadline));
+    ASSERT_TRUE(pane().wait_for_line(30, game_texts::end_prompt, screen_deadline));
     EXPECT_FALSE(shows(pane(), "Unhandled Error")) << "the box is gone";
     pane().send_keys("C-c");
     EXPECT_EQ(pane().wait_exit(screen_deadline), 0);

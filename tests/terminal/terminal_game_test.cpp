@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/expected_screens.h"
 #include "tests/support/game_texts.h"
 #include "tests/terminal/tmux_session.h"
 
@@ -34,37 +35,11 @@ std::vector<std::string> rows(std::vector<std::string> lines) {
     return lines;
 }
 
-const std::vector<std::string> introduction = [] {
-    std::vector<std::string> lines(game_texts::introduction_row - 1);
-    lines.insert(lines.end(), game_texts::introduction.begin(), game_texts::introduction.end());
-    return rows(lines);
-}();
+const std::vector<std::string> introduction = rows(game_testing::introduction_screen());
 
 // Row 2 holds the clock, which is compared apart.
-const std::vector<std::string> first_turn = rows({
-    "",
-    "(clock)",
-    "",
-    "",
-    "",
-    "                            One Shot Before Dawn",
-    "",
-    "                                 Written by",
-    "",
-    "                                 R.T. Vossen",
-    "",
-    "                             First edition 2015",
-    "",
-    "",
-    "*---------------------------------*   + E *------------------------------------*",
-    "                                      S",
-    "",
-    "If you are stuck just type HELP.",
-    "",
-    "The cold night air embraces you like a mothers hug. You can",
-    "feel the eye's of the beast upon you.",
-    ">",
-});
+const std::vector<std::string> first_turn =
+    rows(game_testing::turn_screen(game_texts::start_location));
 
 bool clock_row(const std::string& row) {
     static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
@@ -150,14 +125,13 @@ TEST_F(TerminalGame, IntroductionTurnMovePageAndQuit) {
     ASSERT_TRUE(wait_for_turn(first_place));
     std::vector<std::string> turn = pane().lines();
     EXPECT_TRUE(clock_row(turn[1])) << turn[1];
-    turn[1] = "(clock)";
+    turn[1] = "";
     EXPECT_EQ(turn, first_turn);
 
     command("east");
     ASSERT_TRUE(wait_for_turn(second_place));
     command("inv");
-    ASSERT_TRUE(
-        pane().wait_for_line(3, "An old service revolver from the Great War.", screen_deadline));
+    ASSERT_TRUE(pane().wait_for_line(3, game_texts::inventory_line, screen_deadline));
     press_when_waiting("Space");
     ASSERT_TRUE(wait_for_turn(second_place));
 
@@ -279,8 +253,7 @@ TEST_F(TerminalGame, SigtermAtAPageEndsInOrder) {
     press_when_waiting("Space");
     ASSERT_TRUE(wait_for_turn(first_place));
     command("inv");
-    ASSERT_TRUE(
-        pane().wait_for_line(3, "An old service revolver from the Great War.", screen_deadline));
+    ASSERT_TRUE(pane().wait_for_line(3, game_texts::inventory_line, screen_deadline));
     const std::optional<int> pid = pane().game_pid(screen_deadline);
     ASSERT_TRUE(pid);
     ASSERT_EQ(kill(*pid, SIGTERM), 0);
@@ -346,8 +319,7 @@ TEST_F(TerminalGame, TheShotEndsInGreenInBothColourModes) {
         command("fire pistol");
         ASSERT_TRUE(pane().wait_for_line(30, end_prompt, exit_deadline * 3));
         const std::vector<std::string> ending = pane().coloured_lines();
-        EXPECT_EQ(ending[0], run.green_on_black +
-                                 "You quickly draw your pistol and aim for the beasts heart.");
+        EXPECT_EQ(ending[0], run.green_on_black + game_texts::shot_line);
         EXPECT_EQ(ending[29].find("\x1b["), std::string::npos) << "the prompt in the same colours";
         press_when_waiting("Space");
         expect_orderly_end_and_restored_terminal();

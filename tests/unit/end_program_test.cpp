@@ -10,6 +10,7 @@
 #include "console/operations.h"
 #include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/wait_until.h"
 
@@ -84,7 +85,7 @@ TEST_F(EndProgramTest, PromptOnTheLastRowThenTheNextKeyStopsTheProgram) {
 
     const testing_support::ScreenText after = screen();
     for (int row = 1; row <= 29; ++row) EXPECT_EQ(after.line(row), before.line(row)) << row;
-    EXPECT_EQ(after.line(30), "Press any key to continue");
+    EXPECT_EQ(after.line(30), game_texts::end_prompt);
     for (int column = 1; column <= 80; ++column) {
         const testing_support::Cell& cell = after.at(30, column);
         EXPECT_EQ(cell.background, 1) << column;
@@ -108,7 +109,7 @@ TEST_F(EndProgramTest, PromptGoesOnTheLastRowOfTheStartUpScreen) {
     ASSERT_TRUE(prompt_waits());
     const console::ScreenPage& page = *console.screen.page(0);
     ASSERT_EQ(page.rows(), 25);
-    EXPECT_EQ(screen().line(25), "Press any key to continue");
+    EXPECT_EQ(screen().line(25), game_texts::end_prompt);
     EXPECT_EQ(screen().at(25, 1).foreground, 7);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/system.h"
+#include "tests/game/expected_screens.h"
 #include "tests/support/game_texts.h"
 #include "tests/support/wait_until.h"
 #include "tests/web/browser_page.h"
@@ -37,37 +38,10 @@ std::vector<std::string> rows(std::vector<std::string> lines) {
     return lines;
 }
 
-const std::vector<std::string> introduction_screen = [] {
-    std::vector<std::string> lines(introduction_row - 1);
-    lines.insert(lines.end(), introduction.begin(), introduction.end());
-    return rows(lines);
-}();
+const std::vector<std::string> introduction_screen = rows(game_testing::introduction_screen());
 
 // Row 2 holds the clock, which is compared apart.
-const std::vector<std::string> first_turn = rows({
-    "",
-    "(clock)",
-    "",
-    "",
-    "",
-    title_line,
-    "",
-    "                                 Written by",
-    "",
-    "                                 R.T. Vossen",
-    "",
-    "                             First edition 2015",
-    "",
-    "",
-    "*---------------------------------*   + E *------------------------------------*",
-    "                                      S",
-    "",
-    "If you are stuck just type HELP.",
-    "",
-    descriptions[start_location - 1][0],
-    descriptions[start_location - 1][1],
-    ">",
-});
+const std::vector<std::string> first_turn = rows(game_testing::turn_screen(start_location));
 
 bool shows_clock(const std::string& row) {
     static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
@@ -143,7 +117,7 @@ TEST_F(BrowserGame, IntroductionMoveAndPage) {
     shown = page().screen();
     ASSERT_TRUE(shown);
     std::vector<std::string> turn = shown->lines();
-    turn[clock_row - 1] = "(clock)";
+    turn[clock_row - 1] = "";
     EXPECT_EQ(turn, first_turn);
 
     page().enter_command("east");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/system.h"
+#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
 #include "tests/window/window_fixture.h"
 
@@ -335,7 +336,7 @@ TEST_F(ConsoleWindow, CtrlBreakEndsWithStatusZero) {
 TEST_F(ConsoleWindow, EndPromptEndsWithTheNextKey) {
     ASSERT_NO_FATAL_FAILURE(start_probe());
     tap_key(display(), "Escape");
-    ASSERT_TRUE(wait_for([&] { return screen_line(prompt_row) == "Press any key to continue"; }));
+    ASSERT_TRUE(wait_for([&] { return screen_line(prompt_row) == game_texts::end_prompt; }));
     EXPECT_EQ(screen_line(1), "CONSOLE PROBE");
     EXPECT_EQ(screen_line(29), "Escape ends the probe");
     EXPECT_TRUE(process().running());
@@ -365,7 +366,7 @@ TEST_P(CloseRequest, EndsWithStatusZero) {
         case CloseState::end_prompt:
             tap_key(display(), "Escape");
             ASSERT_TRUE(
-                wait_for([&] { return screen_line(prompt_row) == "Press any key to continue"; }));
+                wait_for([&] { return screen_line(prompt_row) == game_texts::end_prompt; }));
             break;
     }
     send_close_request(display(), window());
