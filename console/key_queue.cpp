@@ -14,11 +14,6 @@ namespace console {
 
 namespace {
 
-// The longest yield of poll_key. A key or a stop ends it at once; the bound
-// keeps poll_key a yield that returns, as its callers' loops expect, rather
-// than a wait for a key.
-constexpr std::int64_t longest_key_wait_ms = 50;
-
 constexpr int character_line_feed = 10;  // Ctrl+Enter
 constexpr int character_delete = 127;    // the Delete key's character
 
@@ -213,11 +208,12 @@ void KeyQueue::record_held_modifiers() {
 
 std::string KeyQueue::poll_key() {
     if (error_.pending()) return {};
-    // The yield: the game's key waits poll in a tight loop, so sleep until a
-    // key arrives or the program is stopping instead of spinning. A pause
-    // does not end it: the wait holds the thread as well as the pause would,
-    // and the end prompt's loop, which has no statement boundary, would spin
-    // while paused.
+    // The game's key waits poll in a loop, so this sleeps until something
+    // wakes the program thread: a press (the pause key among them, whose
+    // hold the caller's next statement check keeps) or the stop. There is no
+    // deadline: nothing else ends a wait for a key, and a page costs nothing
+    // while nobody types. Through a pause the end prompt's loop, which has
+    // no statement boundary, sleeps here again after each wake-up.
     // A caller that is draining keys is not waiting for anything and must
     // not pay it, least of all at the end, when a key pressed during the wait
     // would be thrown away with the old ones.
@@ -230,8 +226,7 @@ std::string KeyQueue::poll_key() {
         else
             wait = !characters_waiting(*this) && !life_.stop_requested && !life_.exiting;
     }
-    if (wait)
-        system_.wait(life_.program_wakeup, seen, system_.monotonic_ms() + longest_key_wait_ms);
+    if (wait) system_.wait(life_.program_wakeup, seen, no_deadline);
     MutexLock guard(lock);
     return take_key_text(*this);
 }

@@ -74,7 +74,7 @@ public:
     void record_held_modifiers();
     // Read by the program thread.
     std::string poll_key();
-    // poll_key without its yield: a key already queued, or nothing at once.
+    // poll_key without its wait: a key already queued, or nothing at once.
     std::string take_queued_key();
     std::int32_t next_key_event();
     void wait_for_key();

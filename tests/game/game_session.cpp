@@ -17,9 +17,6 @@ namespace game_testing {
 
 namespace {
 
-// A page's key wait polls without end, so it passes statement boundaries all
-// the time; this many after the drain ended puts it in the wait for sure.
-constexpr int boundaries_to_settle = 4;
 constexpr std::int32_t any_key = 'k';
 
 }  // namespace
@@ -185,16 +182,13 @@ bool GameSession::character_ring_empty() {
     return console_.keys.character_head == console_.keys.character_tail;
 }
 
-// Raises attention with nothing to attend to: statement_check just clears it,
-// which shows that the game has passed a boundary since.
-bool GameSession::pass_statement_boundary() {
-    console_.life.attention = true;
-    return wait_until([this] { return !console_.life.attention.load(); });
-}
-
+// The page's poll for a key sleeps until something wakes the program thread:
+// with the keys typed so far drained and the thread asleep since its last
+// look, it is in that wait.
 bool GameSession::settle_on_page() {
-    bool settled = wait_until([this] { return character_ring_empty(); });
-    for (int i = 0; settled && i < boundaries_to_settle; ++i) settled = pass_statement_boundary();
+    const bool settled = wait_until([this] {
+        return character_ring_empty() && system_.asleep_unwoken(console_.life.program_wakeup);
+    });
     if (!settled) ADD_FAILURE() << "the page never began to wait for a key";
     return settled;
 }

@@ -69,7 +69,7 @@ public:
     bool wait_for_prompts(int count);
 
     // Waits until a page's key wait is running: the keys typed so far are
-    // drained and the game has passed several statement boundaries since.
+    // drained and the program thread sleeps until the next key.
     bool settle_on_page();
     // Waits until wait_for_key has begun (it clears the wake flag).
     bool settle_on_key_wait();
@@ -92,7 +92,6 @@ private:
     void run_program();
     void run_builder();
     void record_prompt_frame();
-    bool pass_statement_boundary();
     bool character_ring_empty();
 
     testing_support::FakeSystem system_;

@@ -1,5 +1,6 @@
 #include "tests/support/fake_system.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -43,6 +44,7 @@ bool FakeSystem::wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t 
     if (action) action();
     if (wakeup.count() != seen) return true;
     if (deadline_ms != console::no_deadline) {
+        ++timed_waits_;
         // A moment of real time in which another thread may wake it, as it
         // would during a real wait. It paces the loops of waits too: the
         // fake clock runs fast, but not as fast as a processor can spin.
@@ -55,9 +57,28 @@ bool FakeSystem::wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t 
         return false;
     }
     ++asleep_;
+    const Sleeper sleeper{&wakeup, seen};
+    {
+        std::lock_guard sleepers_guard(lock_);
+        sleepers_.push_back(sleeper);
+    }
     wakeup.sleep(seen, std::nullopt);
+    {
+        std::lock_guard sleepers_guard(lock_);
+        const auto at = std::find_if(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) {
+            return s.wakeup == sleeper.wakeup && s.seen == sleeper.seen;
+        });
+        sleepers_.erase(at);
+    }
     --asleep_;
     return true;
+}
+
+bool FakeSystem::asleep_unwoken(const console::Wakeup& wakeup) {
+    std::lock_guard guard(lock_);
+    return std::any_of(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) {
+        return s.wakeup == &wakeup && s.seen == wakeup.count();
+    });
 }
 
 console::DialogAnswer FakeSystem::show_dialog(const console::DialogRequest& request,

@@ -56,9 +56,15 @@ public:
     // before it looks at the count: what the action notifies happened during
     // that wait.
     void on_next_wait(std::function<void()> action);
-    // Waits begun so far, and those asleep now (without a deadline).
+    // Waits begun so far, those of them with a deadline, and those asleep
+    // now (without a deadline).
     long waits() const { return waits_.load(); }
+    long timed_waits() const { return timed_waits_.load(); }
     int threads_asleep() const { return asleep_.load(); }
+    // A thread sleeps on `wakeup` without a deadline, and nothing has
+    // notified it since that thread looked at what it waits for: it stays
+    // asleep until something happens.
+    bool asleep_unwoken(const console::Wakeup& wakeup);
     int frames_published() const { return frames_published_.load(); }
 
 private:
@@ -66,6 +72,7 @@ private:
     std::atomic<std::int64_t> slept_ms_{0};
     std::atomic<int> frames_published_{0};
     std::atomic<long> waits_{0};
+    std::atomic<long> timed_waits_{0};
     std::atomic<int> asleep_{0};
     std::atomic<std::int64_t> day_origin_ms_{5'000'000 - 12 * 3'600'000};  // noon at start
     std::atomic<bool> calendar_available_{true};
@@ -74,6 +81,11 @@ private:
     std::deque<console::DialogAnswer> answers_;
     std::function<void()> next_wait_action_;
     std::vector<console::DialogRequest> dialogs_;
+    struct Sleeper {
+        const console::Wakeup* wakeup;
+        std::uint64_t seen;
+    };
+    std::vector<Sleeper> sleepers_;
 };
 
 }  // namespace testing_support

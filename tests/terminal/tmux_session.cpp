@@ -1,5 +1,7 @@
 #include "tests/terminal/tmux_session.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -54,14 +56,20 @@ std::optional<std::string> read_file(const std::string& path) {
     return text.str();
 }
 
-std::optional<long> voluntary_switches(int pid, int tid) {
-    const auto status =
-        read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
-    if (!status) return std::nullopt;
-    const std::string key = "voluntary_ctxt_switches:";
-    const std::size_t at = status->find(key);
-    if (at == std::string::npos) return std::nullopt;
-    return std::strtol(status->c_str() + at + key.size(), nullptr, 10);
+// The thread sleeps in the console's wait without a deadline: a futex wait
+// on a Wakeup's count (FUTEX_WAIT_BITSET_PRIVATE) with no timeout. A lock's
+// futex wait, however long, is another operation.
+bool asleep_without_deadline(int pid, int tid) {
+    const auto call =
+        read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
+    if (!call) return false;
+    std::istringstream fields(*call);
+    std::string number, address, operation, value, timeout;
+    fields >> number >> address >> operation >> value >> timeout;
+    char wait_operation[8];
+    std::snprintf(wait_operation, sizeof wait_operation, "0x%x",
+                  FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG);
+    return number == std::to_string(SYS_futex) && operation == wait_operation && timeout == "0x0";
 }
 
 std::optional<int> program_thread(int pid) {
@@ -167,14 +175,7 @@ bool TmuxSession::wait_for_key_wait(std::chrono::milliseconds deadline) {
     std::optional<int> thread;
     if (!wait_until([&] { return (thread = program_thread(*pid)).has_value(); }, deadline))
         return false;
-    const std::optional<long> start = voluntary_switches(*pid, *thread);
-    if (!start) return false;
-    return wait_until(
-        [&] {
-            const std::optional<long> now = voluntary_switches(*pid, *thread);
-            return now && *now >= *start + 3;
-        },
-        deadline);
+    return wait_until([&] { return asleep_without_deadline(*pid, *thread); }, deadline);
 }
 
 std::optional<int> TmuxSession::wait_exit(std::chrono::milliseconds deadline) {

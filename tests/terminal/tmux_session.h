@@ -50,9 +50,10 @@ public:
 
     // The game's process id, once it runs.
     std::optional<int> game_pid(std::chrono::milliseconds deadline);
-    // Waits until the game's program thread has gone to sleep waiting for a
-    // key three times since the call: it is past any throwing away of keys
-    // and a key pressed now is taken.
+    // Waits until the game's program thread sleeps with no deadline, as it
+    // does only while it waits for a key (or through a pause): called once a
+    // page shows, it is past the page's throwing away of keys, and a key
+    // pressed now is taken.
     bool wait_for_key_wait(std::chrono::milliseconds deadline);
     // The game's exit status once the shell has recorded it.
     std::optional<int> wait_exit(std::chrono::milliseconds deadline);

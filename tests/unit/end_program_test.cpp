@@ -29,6 +29,7 @@ protected:
     ~EndProgramTest() override {
         if (!program.joinable()) return;
         console.life.exiting = true;
+        console.life.program_wakeup.notify();
         program.join();
     }
 
@@ -42,12 +43,14 @@ protected:
         });
     }
 
-    // Waits until the prompt's wait for a key has gone round many times.
+    // Waits until the prompt sleeps until the next key, with nothing that
+    // has woken it since it looked.
     bool prompt_waits() {
         if (!wait_until([&] { return console.life.display_mode == DisplayMode::automatic; }))
             return false;
-        const long start = system.waits();
-        return wait_until([&] { return parked || system.waits() >= start + 50; }) && !parked;
+        return wait_until(
+                   [&] { return parked || system.asleep_unwoken(console.life.program_wakeup); }) &&
+               !parked && system.timed_waits() == 0;
     }
 
     testing_support::ScreenText screen() {

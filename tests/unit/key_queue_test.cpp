@@ -395,38 +395,64 @@ TEST_F(KeyQueueTest, ProducerThreadAndReaderLoseNothing) {
     }
 }
 
-// poll_key's yield sleeps until a key comes, or the program stops, and no
-// longer than its bound otherwise. What happens during the wait ends it at
-// once: the fake clock then stands where the wait began.
+// poll_key's wait ends at once when a key comes or the program stops; what
+// happens during the wait ends it, and the fake clock stands where it began.
 TEST_F(KeyQueueTest, PollKeyWaitEndsAtOnceForAKeyOrAStop) {
-    EXPECT_EQ(console::poll_key(), "");
-    EXPECT_EQ(system.total_slept_ms(), 50) << "an idle poll waits its whole bound";
-
     system.on_next_wait([&] { tap('k'); });
     EXPECT_EQ(console::poll_key(), "k");
-    EXPECT_EQ(system.total_slept_ms(), 50) << "the key ended the wait";
-
-    system.on_next_wait([&] { console.keys.key_released('k'); });
-    EXPECT_EQ(console::poll_key(), "") << "a release is no key";
+    EXPECT_EQ(console::poll_key(), "") << "the poll after a key is a drain's";
 
     // As the stop sequence does.
     system.on_next_wait([&] {
         console.life.exiting = true;
         console.life.program_wakeup.notify();
     });
-    const std::int64_t slept = system.total_slept_ms();
     EXPECT_EQ(console::poll_key(), "");
-    EXPECT_EQ(system.total_slept_ms(), slept) << "the stop ended the wait";
+    const long waits = system.waits();
     EXPECT_EQ(console::poll_key(), "");
-    EXPECT_EQ(system.total_slept_ms(), slept) << "once stopping, poll_key no longer waits";
+    EXPECT_EQ(system.waits(), waits) << "once stopping, poll_key no longer waits";
+    EXPECT_EQ(system.total_slept_ms(), 0);
+    EXPECT_EQ(system.timed_waits(), 0);
 }
 
-// Pages poll while release events pile up unread: the yield must still wait.
-TEST_F(KeyQueueTest, IdlePollKeyWaitsEvenWithKeyEventsQueued) {
+// A page's loop of poll_key, as the introduction and the end prompt run it,
+// with the release events that pile up unread there: it sleeps until a key,
+// a pause or its end wakes it, once per wake-up, and never on a deadline.
+TEST_F(KeyQueueTest, IdlePollKeyLoopSleepsUntilAKeyWithNoTimedWait) {
     for (std::int32_t code = 1; code <= 8191; ++code) console.keys.key_released(code);
-    constexpr int polls = 20;
-    for (int i = 0; i < polls; ++i) EXPECT_EQ(console::poll_key(), "");
-    EXPECT_EQ(system.total_slept_ms(), polls * 50);
+    std::atomic<int> passes{0};
+    std::string taken;
+    std::thread page([&] {
+        for (;;) {
+            console::statement_check(1);
+            ++passes;
+            taken = console::poll_key();
+            if (!taken.empty()) return;
+        }
+    });
+    const auto asleep = [&] {
+        return testing_support::wait_until(
+            [&] { return system.asleep_unwoken(console.life.program_wakeup); });
+    };
+    EXPECT_TRUE(asleep());
+    EXPECT_EQ(passes, 1);
+    console.keys.key_released('q');  // no key: the loop sleeps on
+    EXPECT_TRUE(system.asleep_unwoken(console.life.program_wakeup));
+    console.keys.key_pressed(key::shift_left);  // a press without a character
+    EXPECT_TRUE(asleep());
+    EXPECT_EQ(passes, 2);
+    console.keys.key_pressed(key::pause);  // held at the statement check
+    EXPECT_TRUE(asleep());
+    EXPECT_EQ(passes, 2);
+    console.keys.key_pressed('x');  // ends the pause, used up
+    EXPECT_TRUE(asleep());
+    EXPECT_EQ(passes, 3);
+    tap('k');
+    page.join();
+    EXPECT_EQ(taken, "k");
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(system.timed_waits(), 0);
+    EXPECT_EQ(system.total_slept_ms(), 0);
 }
 
 // The command entry's drain takes one event and polls (once or twice) per
