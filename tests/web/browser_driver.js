@@ -23,6 +23,9 @@
 //                          later keys say Alt is up, as after a release
 //                          the page never saw
 //   blur | focus           another tab takes the focus, or gives it back
+//   leave                  "true" when closing the page asks first (the
+//                          question is answered "stay"), "false" when the
+//                          page closed without asking
 //   pids                   the browser's process id
 'use strict';
 
@@ -122,6 +125,20 @@ async function main() {
       await page.bringToFront();
       await other.close();
       other = null;
+    },
+    leave: async () => {
+      let asked = false;
+      const answer = async (dialog) => {
+        asked = dialog.type() === 'beforeunload';
+        await dialog.dismiss();
+      };
+      page.on('dialog', answer);
+      await page.close({ runBeforeUnload: true });
+      // The question comes, or the page goes.
+      for (let waited = 0; !asked && !page.isClosed() && waited < 5000; waited += 10)
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      page.off('dialog', answer);
+      return String(asked && !page.isClosed());
     },
     pids: () => String(browser.process().pid),
   };

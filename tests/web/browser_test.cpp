@@ -145,6 +145,8 @@ TEST_F(BrowserGame, TypingWithBackspace) {
     ASSERT_TRUE(page().wait_for_line(prompt, "> EAST"));
     page().press("Enter");
     EXPECT_TRUE(wait_for_turn(east_of_start));
+    // Ctrl+W cannot be kept from the browser: a running game asks first.
+    EXPECT_EQ(page().command("leave"), "true");
 }
 
 TEST_F(BrowserGame, QuitReachesTheEndPromptAndItsKeyEndsTheGame) {
@@ -157,6 +159,7 @@ TEST_F(BrowserGame, QuitReachesTheEndPromptAndItsKeyEndsTheGame) {
     auto last = page().screen();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->line(last_row), end_prompt) << "the canvas keeps its last picture";
+    EXPECT_EQ(page().command("leave"), "false") << "an ended game still asks before leaving";
 }
 
 TEST_F(BrowserGame, TheShotAtTheStatueEndsTheGameInGreen) {
