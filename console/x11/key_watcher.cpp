@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "console/key_queue.h"
 #include "console/x11/x_errors.h"
@@ -69,8 +71,14 @@ private:
 // which key events it is older or newer than.
 class KeyWatcher {
 public:
-    KeyWatcher(KeyQueue& keys, Display* display, int xkb_event_type, LockState locks)
-        : keys_(keys), display_(display), xkb_event_type_(xkb_event_type), locks_(locks) {}
+    KeyWatcher(KeyQueue& keys, Display* display, int xkb_event_type, LockState locks, Window window,
+               std::function<void()> destroyed)
+        : keys_(keys),
+          display_(display),
+          xkb_event_type_(xkb_event_type),
+          locks_(locks),
+          window_(window),
+          destroyed_(std::move(destroyed)) {}
 
     [[noreturn]] void run() {
         const int fd = ConnectionNumber(display_);
@@ -105,6 +113,9 @@ private:
                 break;
             case FocusIn:
                 if (event.xfocus.detail != NotifyInferior) keys_.record_held_modifiers();
+                break;
+            case DestroyNotify:
+                if (event.xdestroywindow.window == window_) destroyed_();
                 break;
             default:
                 break;
@@ -158,11 +169,14 @@ private:
     int xkb_event_type_;
     LockState locks_;
     std::map<unsigned int, std::int32_t> pressed_;  // keycode -> code sent for its press
+    Window window_;
+    std::function<void()> destroyed_;
 };
 
 }  // namespace
 
-void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long window) {
+void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long window,
+                       std::function<void()> destroyed) {
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         std::fprintf(stderr,
@@ -183,7 +197,9 @@ void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long w
     // auto-repeated press.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
     // Never ButtonPressMask: only one client may select it, and freeglut has.
-    XSelectInput(display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    // The structure's events bring the window's destruction.
+    XSelectInput(display, window,
+                 KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
     LockState locks(display);
     if (xkb_event_type >= 0) {
         XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask,
@@ -193,8 +209,8 @@ void start_key_watcher(KeyQueue& keys, const char* display_name, unsigned long w
         // A lock key may have changed since start-up; later changes come as events.
         keys.sync_lock_keys(locks.read(display), false);
     }
-    std::thread([&keys, display, xkb_event_type, locks] {
-        KeyWatcher(keys, display, xkb_event_type, locks).run();
+    std::thread([&keys, display, xkb_event_type, locks, window, destroyed] {
+        KeyWatcher(keys, display, xkb_event_type, locks, window, destroyed).run();
     }).detach();
 }
 

@@ -23,6 +23,7 @@
 #include "console/console.h"
 #include "console/frame_placement.h"
 #include "console/posix/process_exit.h"
+#include "console/posix/stop_signals.h"
 #include "console/start_up.h"
 #include "console/x11/expose_origin.h"
 #include "console/x11/key_watcher.h"
@@ -582,7 +583,14 @@ void create_window(Console& console, X11System& system, const CommandLine& line)
     watch_exposes(display);
     window_state.copy_sub_buffer = copy_sub_buffer_function(display);
     window_state.window = glXGetCurrentDrawable();
-    start_key_watcher(console.keys, DisplayString(display), window_state.window);
+    // Destroyed by another client (xdotool windowclose, a window manager's
+    // clean-up), the window sends no close request and freeglut carries on
+    // without it: the game ends as when the window is closed.
+    start_key_watcher(console.keys, DisplayString(display), window_state.window,
+                      [&console, &system] {
+                          system.set_frame_window(0);
+                          request_close(console.life);
+                      });
     // No timer and no idle callback: between events the main thread sleeps in
     // freeglut's select(), and each new frame arrives as an expose.
     window_state.system = &system;
@@ -614,6 +622,7 @@ void run_console(int argc, char** argv, void (*program)()) {
     // Before any thread runs: the environment is not safe to change later.
     adopt_display_option(line.window_arguments);
     draw_on_one_thread();
+    block_stop_signals();
     XInitThreads();
     XSetIOErrorHandler(on_x_connection_lost);
 
@@ -621,6 +630,7 @@ void run_console(int argc, char** argv, void (*program)()) {
     // still use it.
     auto* system = new X11System;
     Console& console = start_console(*system, program, FrontEnd{});
+    close_on_stop_signals(console.life);
 
     create_window(console, *system, line);
     glutMainLoop();
