@@ -27,6 +27,7 @@
 #include "console/start_up.h"
 #include "console/x11/expose_origin.h"
 #include "console/x11/key_watcher.h"
+#include "console/x11/window_identity.h"
 #include "console/x11/x11_system.h"
 #include "console/x11/x_keymap.h"
 
@@ -583,6 +584,7 @@ void create_window(Console& console, X11System& system, const CommandLine& line)
     watch_exposes(display);
     window_state.copy_sub_buffer = copy_sub_buffer_function(display);
     window_state.window = glXGetCurrentDrawable();
+    set_window_identity(display, window_state.window);
     // Destroyed by another client (xdotool windowclose, a window manager's
     // clean-up), the window sends no close request and freeglut carries on
     // without it: the game ends as when the window is closed.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/game/expected_screens.h"
+#include "tests/window/png_file.h"
 #include "tests/window/window_fixture.h"
 #include "tests/window/window_manager.h"
 
@@ -118,6 +120,72 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderWindowManager,
                          [](const auto& param_info) {
                              return std::string(name_of(param_info.param));
                          });
+
+// A window property as raw bytes (8-bit) or as the longs Xlib gives for
+// 32-bit ones; empty when the window has none.
+template <typename Item>
+std::vector<Item> property(Display* display, Window window, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<Item> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1L << 24, False,
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 8 * static_cast<int>(sizeof(Item) == 1 ? 1 : 4))
+        items.assign(reinterpret_cast<Item*>(data), reinterpret_cast<Item*>(data) + count);
+    if (data != nullptr) XFree(data);
+    return items;
+}
+
+// The desktop entry's value for a key, or empty.
+std::string desktop_entry_value(const std::string& key) {
+    std::ifstream entry(APP_DIR "/one-shot-before-dawn.desktop");
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+// Task bars and Alt+Tab know the window by its class, which the desktop
+// entry names, its icon (the installed icons' pixels at each of their
+// sizes) and its process; the title stays "Untitled".
+TEST_F(Desktop, TheWindowIsKnownByItsClassIconAndProcess) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    const std::vector<char> names = property<char>(display(), window(), "WM_CLASS");
+    const std::string instance(names.data(), ::strnlen(names.data(), names.size()));
+    ASSERT_GT(names.size(), instance.size());
+    const std::string class_name(names.data() + instance.size() + 1);
+    EXPECT_EQ(instance, "one-shot-before-dawn");
+    EXPECT_EQ(class_name, "OneShotBeforeDawn");
+    EXPECT_EQ(desktop_entry_value("StartupWMClass"), class_name);
+    EXPECT_EQ(window_title(display(), window()), "Untitled");
+
+    EXPECT_EQ(property<long>(display(), window(), "_NET_WM_PID"),
+              std::vector<long>{process().pid()});
+
+    // The icon property: width, height and that many 0xAARRGGBB pixels, for
+    // each size in turn.
+    const std::vector<long> icon = property<long>(display(), window(), "_NET_WM_ICON");
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= icon.size();) {
+        const long width = icon[at], height = icon[at + 1];
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_EQ(width, height);
+        ASSERT_LE(at + 2 + static_cast<std::size_t>(width * height), icon.size());
+        const std::string size = std::to_string(width);
+        const std::optional<PngImage> png =
+            read_png(APP_DIR "/icons/" + size + "x" + size + ".png");
+        ASSERT_TRUE(png) << "no installed icon of that size";
+        ASSERT_EQ(png->width, width);
+        int wrong = 0;
+        for (std::size_t i = 0; i < png->pixels.size(); ++i)
+            wrong += static_cast<std::uint32_t>(icon[at + 2 + i]) != png->pixels[i];
+        EXPECT_EQ(wrong, 0) << "pixels unlike the installed icon's";
+        sizes.push_back(static_cast<int>(width));
+        at += 2 + static_cast<std::size_t>(width * height);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{48, 128, 256}));
+}
 
 // Alt+Enter asks i3 for full screen: the whole 1280x1024 screen, the frame
 // at twice its size; again, and the window is back in its tile. Neither
