@@ -247,7 +247,9 @@ TEST_F(GameFaults, ErrorReportAnsweredYesGoesOn) {
 // The entry takes one key event a frame. The first nine tenths type a letter
 // and take it back: the queue overflows and keeps its newest 8191 codes,
 // which are the last tenth's letters and Returns. Those end entries, and each
-// new prompt throws away what piled up.
+// new prompt throws away what piled up. The flood is worked off once the
+// game has read every event and its entry has taken what they left: only
+// then may the test type, or its letter would queue behind the flood.
 TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     constexpr int flood_events = 100'000;
     constexpr int events_per_flush = 1'000;
@@ -272,7 +274,21 @@ TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     print_figure("100000 key events sent",
                  std::chrono::duration_cast<std::chrono::milliseconds>(flood_sent - flood_start));
 
-    // The flood is over once the prompt has stood empty for a while.
+    // The server queues events for the game in the order it made them, so
+    // a resize after the flood reaches the game behind its last key: the
+    // window springs back to the game's size only once the main thread has
+    // read every key event and handed it to the key queue.
+    resize_window(display(), window(), 700, 500);
+    ASSERT_TRUE(wait_until([&] { return window_size(display(), window()) == std::pair(640, 480); },
+                           120s, screen_poll))
+        << "the game never read the whole flood";
+    const Clock::time_point flood_read = Clock::now();
+    print_figure("the game read the flood",
+                 std::chrono::duration_cast<std::chrono::milliseconds>(flood_read - flood_sent));
+
+    // What the queue still holds ends in a Return, whose entry ends a turn;
+    // the new prompt throws the rest away. The flood is worked off once the
+    // prompt has stood empty since then.
     Clock::time_point empty_since = Clock::now();
     const bool settled = wait_until(
         [&] {
@@ -286,7 +302,7 @@ TEST_F(GameFaults, KeyFloodAtThePromptLeavesTheGameAnswering) {
     ASSERT_TRUE(settled) << "the prompt never settled after the flood";
     ASSERT_TRUE(process().running()) << "status " << *process().wait_exit(0ms);
     print_figure("the prompt settled after the flood",
-                 std::chrono::duration_cast<std::chrono::milliseconds>(empty_since - flood_sent));
+                 std::chrono::duration_cast<std::chrono::milliseconds>(empty_since - flood_read));
 
     type_text(display(), "e");
     ASSERT_TRUE(wait_for_line(prompt_row(start_location), "> E"));
