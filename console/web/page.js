@@ -247,11 +247,11 @@ var Module = {
 };
 
 document.getElementById('again').addEventListener('click', () => location.reload());
-document.getElementById('full-screen').addEventListener('click', (event) => {
-  // Left with the focus, the button would take the game's Enter and Space.
-  event.currentTarget.blur();
-  toggleFullScreen();
-});
+document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+// Left with the focus, the page's controls would take the game's Enter and
+// Space.
+for (const control of document.querySelectorAll('#notes button, #notes summary'))
+  control.addEventListener('click', (event) => event.currentTarget.blur());
 window.addEventListener('keydown', onKey);
 window.addEventListener('keyup', onKey);
 window.addEventListener('blur', () => {
@@ -260,7 +260,9 @@ window.addEventListener('blur', () => {
     if (Object.values(modifierKeys).includes(code)) gamePage.held.delete(physical);
   Module._web_release_modifiers();
 });
-window.addEventListener('resize', placeCanvas);
+// The room changes with the page's size, full screen and the notes (How to
+// play opened or closed).
+new ResizeObserver(placeCanvas).observe(document.getElementById('room'));
 watchPixelRatio();
 window.addEventListener('beforeunload', (event) => {
   if (!gamePage.running) return;

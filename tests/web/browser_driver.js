@@ -10,14 +10,22 @@
 //   viewport W H RATIO     the page W by H CSS pixels at that devicePixelRatio
 //                          (Chromium's emulation); without numbers, the
 //                          browser window's own size and ratio again
-//   click ID               a real click on the element with that id
+//   click SELECTOR         a real click on the element the CSS selector finds
 //   fullscreen             "true" while the page is in full screen
 //   attribute NAME         the root element's data-NAME ("" when unset)
+//   query SELECTOR|NAME    attribute NAME of the first element the CSS
+//                          selector finds ("" when none)
+//   fetch PATH             base64 of the body the page's server sends for
+//                          PATH (relative to the page's address)
+//   noscript               the text a second page of the same address shows
+//                          in #no-script with JavaScript turned off
 //   header PATH NAME       the response header NAME that came with PATH, an
 //                          address relative to the page's ("." the page
 //                          itself); "" when unset
 //   text ID                the text the element with that id shows, one space
 //                          between its words and its elements'
+//   words ID               the element's text as shown, hidden parts left
+//                          out, one space between words
 //   isolated               "true" when the page is cross-origin isolated
 //   alt-down               Alt pressed behind puppeteer's back, so that its
 //                          later keys say Alt is up, as after a release
@@ -94,12 +102,29 @@ async function main() {
       const [width, height, deviceScaleFactor] = size.split(' ').map(Number);
       return page.setViewport({ width, height, deviceScaleFactor });
     },
-    click: (id) => page.click(`#${id}`),
+    click: (selector) => page.click(selector),
     fullscreen: () => page.evaluate(() => String(document.fullscreenElement !== null)),
     header: (what) => {
       const [path, name] = what.split(' ');
       const headers = responses.get(new URL(path, process.argv[2]).href) || {};
       return headers[name.toLowerCase()] || '';
+    },
+    query: (what) => {
+      const [selector, name] = what.split('|');
+      return page.evaluate((s, n) => document.querySelector(s)?.getAttribute(n) || '', selector, name);
+    },
+    fetch: async (path) => {
+      const response = await fetch(new URL(path, process.argv[2]));
+      return Buffer.from(await response.arrayBuffer()).toString('base64');
+    },
+    noscript: async () => {
+      const plain = await browser.newPage();
+      await plain.setJavaScriptEnabled(false);
+      await plain.goto(process.argv[2]);
+      const text = await plain.evaluate(() => document.getElementById('no-script')?.innerText || '');
+      await plain.close();
+      await page.bringToFront();
+      return text.replace(/\s+/g, ' ').trim();
     },
     attribute: (name) => page.evaluate((n) => document.documentElement.dataset[n] || '', name),
     text: (id) => page.evaluate((i) => {
@@ -109,6 +134,8 @@ async function main() {
       const texts = (leaves.length ? leaves : [element]).map((e) => e.innerText);
       return texts.join(' ').replace(/\s+/g, ' ').trim();
     }, id),
+    words: (id) => page.evaluate(
+      (i) => (document.getElementById(i)?.innerText || '').replace(/\s+/g, ' ').trim(), id),
     isolated: () => page.evaluate(() => String(self.crossOriginIsolated)),
     'alt-down': async () => {
       const session = await page.createCDPSession();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -224,7 +225,8 @@ TEST_F(BrowserGame, AltHeldWhenTheFocusLeftDoesNotSwallowTheNextEnter) {
 // The frame as shown, in device pixels: each screen pixel an exact block of
 // the largest whole number of device pixels that fits the room above the
 // notes, centred on black, at each ratio (1.5 takes 2), after a change of
-// ratio alone, after a resize alone, and in and out of full screen.
+// ratio alone, after a resize alone, and in and out of full screen. Each
+// size keeps its scale with notes of any height up to 160 CSS pixels.
 struct Screen {
     double ratio;
     int width;  // CSS pixels
@@ -245,8 +247,8 @@ TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
             10s, 50ms);
     };
     const Screen screens[] = {
-        {1, 1000, 760, 1}, {1.5, 1000, 760, 2}, {2, 1000, 760, 2},
-        {3, 1000, 760, 4}, {3, 700, 560, 3},
+        {1, 1000, 800, 1}, {1.5, 1000, 800, 2}, {2, 1000, 700, 2},
+        {3, 1000, 800, 4}, {3, 700, 640, 3},
     };
     for (const Screen& screen : screens) {
         page().set_viewport(screen.width, screen.height, screen.ratio);
@@ -265,7 +267,7 @@ TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
         << "Alt+Enter did not make the page full screen";
     EXPECT_TRUE(shows_introduction_at(2))
         << "in full screen: " << last.width << "x" << last.height << ", " << last.fault;
-    page().command("click full-screen");
+    page().command("click #full-screen");
     ASSERT_TRUE(testing_support::wait_until([&] { return page().command("fullscreen") == "false"; },
                                             5s, 10ms))
         << "the button did not leave full screen";
@@ -357,6 +359,109 @@ TEST_F(BrowserGame, TheBundleServesAndPlaysAndTellsHostsWhatToSend) {
     EXPECT_TRUE(
         std::regex_search(htaccess, std::regex(R"re(\nAddType application/wasm \.wasm\n)re")))
         << htaccess;
+}
+
+// roff's arguments of a request line, quoted ones whole.
+std::vector<std::string> roff_arguments(const std::string& line) {
+    std::vector<std::string> arguments;
+    static const std::regex argument(R"re("([^"]*)"|(\S+))re");
+    for (std::sregex_iterator it(line.begin(), line.end(), argument), end; it != end; ++it)
+        arguments.push_back((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+    return arguments;
+}
+
+// What the manual page tells a player to type and press: the commands of
+// HOW TO PLAY (its arguments in capitals: NORTH, N, GO NORTH, ...) and the
+// keys of KEYS up to its paragraph on terminals.
+std::vector<std::string> manual_commands_and_keys(const std::string& manual) {
+    std::vector<std::string> found;
+    std::istringstream lines(manual);
+    std::string section, previous;
+    bool keys_done = false;
+    static const std::regex capitals("[A-Z]+( [A-Z]+)*");
+    for (std::string line; std::getline(lines, line); previous = line) {
+        if (line.rfind(".SH ", 0) == 0) section = line.substr(4);
+        const bool bold = line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0;
+        if (section == "HOW TO PLAY" && bold) {
+            const std::vector<std::string> arguments = roff_arguments(line);
+            for (auto it = arguments.begin() + 1; it != arguments.end(); ++it)
+                if (std::regex_match(*it, capitals)) found.push_back(*it);
+        } else if (section == "KEYS" && !keys_done) {
+            if (line == ".PP") keys_done = true;
+            if (previous == ".TP" && bold) found.push_back(roff_arguments(line).at(1));
+        }
+    }
+    return found;
+}
+
+bool has_word(const std::string& text, const std::string& word) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const std::size_t after = at + word.size();
+        if ((at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1]))) &&
+            (after == text.size() || !std::isalpha(static_cast<unsigned char>(text[after]))))
+            return true;
+    }
+    return false;
+}
+
+std::string base64_of_file(const std::string& path) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string bytes = file_text(path);
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned bits = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            bits = bits << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? alphabet[bits >> (18 - 6 * k) & 63] : '=';
+    }
+    return text;
+}
+
+// What the page says of itself: its description for link previews, the
+// game's icon, a message where JavaScript is off, and under the canvas the
+// commands and keys of the manual page, How to play opened without
+// disturbing the frame.
+TEST_F(BrowserGame, ThePageDescribesItselfWithTheGamesIconAndTheManualsCommandsAndKeys) {
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    auto query = [&](const std::string& selector, const std::string& name) {
+        return page().command("query " + selector + "|" + name);
+    };
+    const std::string description = query("meta[name=description]", "content");
+    EXPECT_NE(description.find("text adventure"), std::string::npos) << description;
+    EXPECT_EQ(query("meta[property='og:description']", "content"), description);
+    EXPECT_EQ(query("meta[property='og:title']", "content"), "One Shot Before Dawn");
+    EXPECT_EQ(query("meta[property='og:type']", "content"), "website");
+    for (const char* size : {"48x48", "256x256"}) {
+        const std::string icon = query(std::string("link[rel=icon][sizes='") + size + "']", "href");
+        ASSERT_FALSE(icon.empty()) << "no icon of " << size;
+        EXPECT_EQ(page().command("fetch " + icon),
+                  base64_of_file(std::string(GAME_ICONS "/") + size + ".png"))
+            << icon << " is not the game's icon of " << size;
+    }
+
+    EXPECT_EQ(page().command("words how-to-play"), "How to play") << "How to play starts closed";
+    // Room for the frame with How to play open.
+    page().set_viewport(1000, 900, 1);
+    page().command("click #how-to-play summary");
+    const std::string notes = page().command("words notes");
+    const std::vector<std::string> told = manual_commands_and_keys(file_text(MANUAL_PAGE));
+    EXPECT_GE(told.size(), 20u) << "the manual page was not read";
+    for (const std::string& what : told)
+        EXPECT_TRUE(has_word(notes, what)) << "the page does not tell of " << what << ": " << notes;
+    testing_support::ShownFrame last;
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] {
+            last = page().shown();
+            return shows_exactly(last, introduction_screen);
+        },
+        10s, 50ms))
+        << "with How to play open: " << last.fault;
+
+    const std::string without_script = page().command("noscript");
+    EXPECT_NE(without_script.find("JavaScript"), std::string::npos) << without_script;
 }
 
 TEST_F(BrowserGame, APageWithoutTheIsolationHeadersSaysSo) {
