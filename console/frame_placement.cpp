@@ -13,13 +13,17 @@ FramePlacement place_frame(int frame_width, int frame_height, int client_width, 
             (client_height - frame_height * scale) / 2};
 }
 
-int fitting_scale(int frame_width, int frame_height, int screen_width, int screen_height) {
-    int scale = 1;
-    // Whole numbers only: N×frame fits in 4/5 of the screen when 5·N·frame ≤ 4·screen.
-    while (scale < largest_scale && 5 * (scale + 1) * frame_width <= 4 * screen_width &&
-           5 * (scale + 1) * frame_height <= 4 * screen_height)
-        ++scale;
-    return scale;
+int fitting_scale(int frame_width, int frame_height, const WindowRoom& room) {
+    int width = room.screen_width, height = room.screen_height;
+    if (room.managed && room.work_width > 0 && room.work_height > 0) {
+        width = room.work_width - decoration_width;
+        height = room.work_height - decoration_height;
+    } else if (room.managed) {
+        width -= unreported_margin_width;
+        height -= unreported_margin_height;
+    }
+    if (frame_width <= 0 || frame_height <= 0) return 1;
+    return std::clamp(std::min(width / frame_width, height / frame_height), 1, largest_scale);
 }
 
 }  // namespace console

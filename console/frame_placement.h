@@ -15,9 +15,32 @@ struct FramePlacement {
 // the frame in either direction shows it one to one from the top left.
 FramePlacement place_frame(int frame_width, int frame_height, int client_width, int client_height);
 
-// The largest scale, from 1 to `largest_scale`, whose window fits in four
-// fifths of the screen's width and height; at least 1.
-int fitting_scale(int frame_width, int frame_height, int screen_width, int screen_height);
+// What the display says about the room a window may take.
+struct WindowRoom {
+    int screen_width = 0;
+    int screen_height = 0;
+    // A window manager runs, and decorates the window with a title bar and
+    // borders.
+    bool managed = false;
+    // The work area the manager reports (the screen less its panels and
+    // docks); 0 where it reports none.
+    int work_width = 0;
+    int work_height = 0;
+};
+
+// Room for a decorated window that a manager leaves out of its work area:
+// the title bar and the borders. Where no work area is reported the screen
+// loses a larger margin, for panels as well.
+inline constexpr int decoration_width = 8;
+inline constexpr int decoration_height = 32;
+inline constexpr int unreported_margin_width = 16;
+inline constexpr int unreported_margin_height = 80;
+
+// The largest scale, from 1 to `largest_scale`, whose window (decorated,
+// where a manager runs) fits the room: the work area where the manager
+// reports one, else the screen less a margin for decorations and panels,
+// else (nothing decorates) the whole screen. At least 1.
+int fitting_scale(int frame_width, int frame_height, const WindowRoom& room);
 
 inline constexpr int largest_scale = 8;
 

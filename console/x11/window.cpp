@@ -28,6 +28,7 @@
 #include "console/x11/expose_origin.h"
 #include "console/x11/key_watcher.h"
 #include "console/x11/window_identity.h"
+#include "console/x11/window_room.h"
 #include "console/x11/x11_system.h"
 #include "console/x11/x_keymap.h"
 
@@ -559,6 +560,21 @@ PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer_function(Display* display) {
     return nullptr;
 }
 
+// --scale auto: the largest scale whose window fits the room the desktop
+// leaves. A scale asked for that does not fit is brought down to that one,
+// which the player is told: a window larger than the screen would put the
+// frame's lower rows, or its title bar, out of reach.
+int window_scale(const CommandLine& line) {
+    const int fitting =
+        fitting_scale(largest_screen_width, largest_screen_height,
+                      read_window_room(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)));
+    if (line.auto_scale) return fitting;
+    if (line.scale <= fitting) return line.scale;
+    std::fprintf(stderr, "%s: scale %d does not fit the screen; the window opens at scale %d\n",
+                 program_name.c_str(), line.scale, fitting);
+    return fitting;
+}
+
 void create_window(Console& console, X11System& system, const CommandLine& line) {
     std::vector<char*> arguments;
     for (const std::string& argument : line.window_arguments)
@@ -567,10 +583,7 @@ void create_window(Console& console, X11System& system, const CommandLine& line)
     int argc = static_cast<int>(line.window_arguments.size());
     glutInitErrorFunc(on_freeglut_error);
     glutInit(&argc, arguments.data());
-    window_state.scale =
-        line.auto_scale ? fitting_scale(largest_screen_width, largest_screen_height,
-                                        glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT))
-                        : line.scale;
+    window_state.scale = window_scale(line);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(first_window_width, first_window_height);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);

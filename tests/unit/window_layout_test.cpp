@@ -1,5 +1,5 @@
 // The arithmetic of the window: where the frame stands in the client area
-// the window manager grants, the scale that fits a screen, and the command
+// the window manager grants, the scale that fits the desktop, and the command
 // line the game reads before it opens a display.
 
 #include <gtest/gtest.h>
@@ -40,17 +40,35 @@ TEST(FramePlacement, LargestWholeScaleCentredOrOneToOneFromTheTopLeft) {
     }
 }
 
-TEST(FramePlacement, FittingScaleKeepsTheWindowInFourFifthsOfTheScreen) {
+// The largest scale whose window fits: the work area less the decorations
+// where the manager reports one, the screen less a margin where it does not,
+// the whole screen where nothing decorates the window.
+TEST(FramePlacement, FittingScaleFitsTheRoomTheDesktopLeaves) {
     struct Case {
-        int screen_width, screen_height, scale;
+        const char* what;
+        console::WindowRoom room;
+        int scale;
     };
     const Case cases[] = {
-        {1280, 1024, 1}, {1600, 1200, 2}, {1920, 1080, 1}, {2560, 1440, 2},
-        {3840, 2160, 3}, {800, 600, 1},   {1024, 768, 1},  {30000, 30000, 8},
+        {"bare server, the most common monitor", {1920, 1080}, 2},
+        {"bare server, exactly twice the frame", {1280, 960}, 2},
+        {"bare server, a pixel short", {1279, 960}, 1},
+        {"bare server, 4K", {3840, 2160}, 4},
+        {"bare server, smaller than the frame", {600, 400}, 1},
+        {"bare server, huge", {30000, 30000}, 8},
+        {"openbox, no panel", {1920, 1080, true, 1920, 1080}, 2},
+        {"a desktop with a top bar", {1920, 1080, true, 1920, 1053}, 2},
+        {"a work area too low for the title bar", {1920, 1080, true, 1920, 991}, 1},
+        {"a work area just high enough", {1920, 1080, true, 1920, 992}, 2},
+        {"a work area too narrow for the borders", {1280, 1024, true, 1287, 1024}, 1},
+        {"2560x1440 with a panel", {2560, 1440, true, 2560, 1412}, 2},
+        {"4K with a panel", {3840, 2160, true, 3840, 2132}, 4},
+        {"a manager without a work area (i3)", {1920, 1080, true}, 2},
+        {"i3, just too low", {1920, 1039, true}, 1},
+        {"i3, 1280x1024", {1280, 1024, true}, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(console::fitting_scale(640, 480, c.screen_width, c.screen_height), c.scale)
-            << c.screen_width << "x" << c.screen_height;
+        EXPECT_EQ(console::fitting_scale(640, 480, c.room), c.scale) << c.what;
 }
 
 CommandLine parse(std::vector<std::string> arguments) {

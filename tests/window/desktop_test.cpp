@@ -243,8 +243,8 @@ protected:
 };
 
 // --scale N opens the window at N times the frame, each pixel an exact NxN
-// block; auto takes the largest that fits in 80 % of the screen (3072x1728
-// here: 3 times).
+// block; auto takes the largest that fits the screen, where no manager
+// decorates the window (4 times here).
 TEST_F(LargeScreen, ScaledWindows) {
     struct Case {
         std::vector<std::string> options;
@@ -253,7 +253,7 @@ TEST_F(LargeScreen, ScaledWindows) {
     const Case cases[] = {
         {{"--scale", "2"}, 1280, 960},
         {{"--scale=3"}, 1920, 1440},
-        {{"--scale", "auto"}, 1920, 1440},
+        {{"--scale", "auto"}, 2560, 1920},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.back());
@@ -263,6 +263,39 @@ TEST_F(LargeScreen, ScaledWindows) {
         resize_window(display(), window(), 700, 500);
         EXPECT_TRUE(has_size(c.width, c.height)) << "the window did not spring back";
         EXPECT_TRUE(shows_introduction());
+    }
+}
+
+// The most common monitor under openbox, which reports its work area: the
+// window at twice the frame's size fits with its title bar, so auto takes
+// it, and a scale that does not fit opens at that one, with a line on the
+// standard error stream that says so.
+class CommonMonitor : public Desktop {
+protected:
+    CommonMonitor() : Desktop("1920x1080x24") {}
+};
+
+TEST_F(CommonMonitor, ScaleFitsTheWorkAreaUnderOpenbox) {
+    ASSERT_NO_FATAL_FAILURE(start_manager(WindowManagerKind::openbox));
+    struct Case {
+        std::vector<std::string> options;
+        const char* complaint;  // the one line on the standard error stream, if any
+    };
+    const Case cases[] = {
+        {{"--scale", "auto"}, nullptr},
+        {{"--scale", "3"}, "scale 3 does not fit the screen; the window opens at scale 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        ASSERT_NO_FATAL_FAILURE(start_game(c.options));
+        EXPECT_TRUE(has_size(1280, 960));
+        EXPECT_TRUE(shows_introduction());
+        const std::string output = process().output();
+        if (c.complaint == nullptr) {
+            EXPECT_EQ(output, "");
+        } else {
+            EXPECT_EQ(output, std::string(GAME_BINARY) + ": " + c.complaint + "\n");
+        }
     }
 }
 
