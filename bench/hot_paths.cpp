@@ -34,8 +34,7 @@ constexpr double frame_budget_ms = 1000.0 / 30;
 // The game's clock and waits, with no window: nothing here shows a frame.
 class BenchSystem : public console::PosixSystem {
 public:
-    console::DialogAnswer show_dialog(const console::DialogRequest&,
-                                      const std::atomic<bool>&) override {
+    console::DialogAnswer show_dialog(const console::DialogRequest&, console::DialogStop) override {
         return console::DialogAnswer::abandoned;
     }
     console::KeyboardState keyboard_state() override { return {}; }

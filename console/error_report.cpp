@@ -33,7 +33,7 @@ std::optional<CriticalError> critical_error(std::int32_t number) {
 // started the game must be able to tell that it did not end normally.
 [[noreturn]] void report_critical(const CriticalError& error, Lifecycle& life, System& system) {
     system.show_dialog({error.caption, std::string(error.message), DialogButtons::ok},
-                       life.exiting);
+                       {life.exiting, life.program_wakeup});
     system.exit_process(exit_failed);
     std::abort();  // the compiler cannot see through the virtual call
 }
@@ -66,9 +66,10 @@ void PendingError::report() {
                           "Line:" + std::to_string(statement_number) + "\n" +
                               std::string(error_message(error_number)) + "\nContinue?",
                           DialogButtons::yes_no};
-    // The box gives up by itself once the program is stopping, so that closing
-    // the window ends the game even while the question is open.
-    DialogAnswer answer = system_.show_dialog(request, life_.exiting);
+    // The box gives up once the program is stopping, so that closing the
+    // window ends the game even while the question is open: the stop
+    // sequence sets exiting and wakes the program thread's waits.
+    DialogAnswer answer = system_.show_dialog(request, {life_.exiting, life_.program_wakeup});
     if (answer == DialogAnswer::no) {
         life_.stopped_by_error = true;
         request_stop(life_);

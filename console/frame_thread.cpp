@@ -67,7 +67,8 @@ void run_stop_sequence(FrameThreadParts parts) {
     Lifecycle& life = parts.life;
     life.exiting = true;
     life.attention = true;
-    // Ends the program thread's waits: it then parks at once.
+    // Ends the program thread's waits and an open error box: it then parks
+    // at once.
     life.program_wakeup.notify();
     for (;;) {
         const std::uint64_t seen = life.frame_wakeup.count();

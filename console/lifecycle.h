@@ -25,7 +25,8 @@ struct Lifecycle {
     std::atomic<bool> stopped_by_error{false};
     // Set by the window's close request (main thread); read by the frame thread.
     std::atomic<bool> close_requested{false};
-    // Set by the stop sequence; the program thread must park.
+    // Set by the stop sequence, which then notifies program_wakeup; the
+    // program thread must park, and an open error box gives up.
     std::atomic<bool> exiting{false};
     // Set by park_program; the stop sequence waits for it.
     std::atomic<bool> program_parked{false};
@@ -43,9 +44,10 @@ struct Lifecycle {
     // presentation, a screen-mode change's request, a stop or close request
     // and the program thread parking.
     Wakeup frame_wakeup;
-    // The program thread sleeps on this. Notified by every key press (the
-    // end of a pause among them), the builder's answers (presentation taken
-    // over, the pages let go) and the stop sequence.
+    // The program thread sleeps on this, and so does an open error box,
+    // whichever thread shows it. Notified by every key press (the end of a
+    // pause among them), the builder's answers (presentation taken over,
+    // the pages let go) and the stop sequence.
     Wakeup program_wakeup;
 };
 

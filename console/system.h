@@ -27,6 +27,15 @@ struct DialogRequest {
     DialogButtons buttons = DialogButtons::ok;
 };
 
+// What ends an open box that nobody answered: the program stopping.
+// Whoever sets `stopping` notifies `wakeup` afterwards, which the box
+// sleeps on (the error report's: the lifecycle's exiting and the program
+// thread's wake-up, which the stop sequence sets and notifies).
+struct DialogStop {
+    const std::atomic<bool>& stopping;
+    Wakeup& wakeup;
+};
+
 // Which modifier keys the keyboard holds and which lock keys are on, as the
 // operating system sees them right now.
 struct KeyboardState {
@@ -59,10 +68,9 @@ public:
     // (no_deadline: only a notify ends it). True when the count moved.
     virtual bool wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) = 0;
 
-    // Shows a modal box and blocks the calling thread until it is answered, or
-    // until `abandon` becomes set (the program is stopping): then `abandoned`.
-    virtual DialogAnswer show_dialog(const DialogRequest& request,
-                                     const std::atomic<bool>& abandon) = 0;
+    // Shows a modal box and blocks the calling thread until it is answered,
+    // or until `stop` says the program is stopping: then `abandoned`.
+    virtual DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) = 0;
 
     virtual KeyboardState keyboard_state() = 0;
 

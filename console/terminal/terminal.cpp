@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/dialog_slot.h"
 #include "console/posix/posix_system.h"
 #include "console/posix/process_exit.h"
 #include "console/start_up.h"
@@ -34,7 +33,6 @@ namespace {
 
 using Clock = TerminalView::Clock;  // the schedule's clock
 
-constexpr auto dialog_poll_interval = std::chrono::milliseconds(10);
 constexpr int escape_delay_ms = 25;
 // The name the player started the game by, for its complaints.
 const char* program_name = "one-shot-before-dawn";
@@ -125,21 +123,8 @@ public:
         wake_main_thread(new_frame);
     }
 
-    DialogAnswer show_dialog(const DialogRequest& request,
-                             const std::atomic<bool>& abandon) override {
-        std::unique_lock guard(dialog_lock_);
-        // One box at a time: a second error waits until the first is answered.
-        while (dialog_ && !abandon) dialog_done_.wait_for(guard, dialog_poll_interval);
-        if (abandon) return DialogAnswer::abandoned;
-        dialog_.emplace(request);
-        dialog_answer_.reset();
-        wake_main_thread(new_frame);
-        while (!dialog_answer_ && !abandon) dialog_done_.wait_for(guard, dialog_poll_interval);
-        const DialogAnswer answer = dialog_answer_.value_or(DialogAnswer::abandoned);
-        dialog_.reset();
-        dialog_done_.notify_all();
-        wake_main_thread(new_frame);
-        return answer;
+    DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override {
+        return dialog_.show(request, stop);
     }
 
     [[noreturn]] void exit_process(int status) override {
@@ -157,14 +142,9 @@ public:
 
     // Main thread: gives a key to the open box; false when no box is open.
     bool answer_dialog(const TerminalKey& key) {
-        std::lock_guard guard(dialog_lock_);
-        if (!dialog_) return false;
-        if (auto answer = dialog_->answer(key)) {
-            dialog_answer_ = answer;
-            dialog_done_.notify_all();
-        }
-        wake_main_thread(new_frame);
-        return true;
+        if (key.kind == TerminalKey::Kind::ctrl_break) return dialog_.press(key::ctrl_break);
+        // A suspend or a key no PC keyboard has is nothing to the box.
+        return dialog_.press(key.kind == TerminalKey::Kind::key ? key.code : 0);
     }
 
     // Main thread: the newest screen with the box over it; empty before the first frame.
@@ -177,8 +157,8 @@ public:
             columns = frame_columns_;
             cursor = frame_cursor_;
         }
-        std::lock_guard guard(dialog_lock_);
-        if (dialog_ && !cells.empty()) dialog_->draw_over(cells, rows, columns);
+        if (std::optional<DialogBox> box = dialog_.open_box(); box && !cells.empty())
+            draw_dialog_over(*box, cells, rows, columns);
         return cells;
     }
 
@@ -217,10 +197,9 @@ private:
     int frame_rows_ = 0;
     int frame_columns_ = 0;
     CellPosition frame_cursor_;
-    std::mutex dialog_lock_;
-    std::condition_variable dialog_done_;
-    std::optional<TerminalDialog> dialog_;
-    std::optional<DialogAnswer> dialog_answer_;
+    // Drawn over each screen while it is open; a change wakes the main
+    // thread to show it.
+    DialogSlot dialog_{*this, [] { wake_main_thread(new_frame); }};
 };
 
 // The main thread's side: reads keys, shows frames, follows the terminal's

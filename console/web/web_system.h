@@ -14,8 +14,7 @@ class WebSystem : public PosixSystem {
 public:
     // Program thread: asks the browser's thread to open the dialog and waits
     // for its answer, or for the program to stop.
-    DialogAnswer show_dialog(const DialogRequest& request,
-                             const std::atomic<bool>& abandon) override;
+    DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override;
     // The page knows the keyboard only from its key events: nothing is held
     // before the first.
     KeyboardState keyboard_state() override { return {}; }
@@ -35,6 +34,8 @@ private:
     Console* console_ = nullptr;
     // Set by the browser's thread, taken by the program thread.
     std::atomic<int> answer_{-1};
+    // What the open dialog's thread sleeps on, which the answer notifies.
+    std::atomic<Wakeup*> answer_wakeup_{nullptr};
 };
 
 }  // namespace console

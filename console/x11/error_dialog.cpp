@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "console/dialog_box.h"
+#include "console/key_queue.h"
 #include "console/text_screen.h"
 #include "console/vga_font.h"
 #include "console/x11/x_errors.h"
@@ -27,132 +31,7 @@ namespace console {
 
 namespace {
 
-// The box is drawn in the console's own palette and font, on whole 8x16
-// cells, so it looks like part of the game and reads back like its screen.
-enum class Colour : std::uint8_t { black = 0, blue = 1, light_grey = 7, white = 15 };
-constexpr std::array box_colours{Colour::black, Colour::blue, Colour::light_grey, Colour::white};
-
-struct Cell {
-    std::uint8_t code = ' ';
-    Colour foreground = Colour::black;
-    Colour background = Colour::light_grey;
-};
-
-struct Button {
-    DialogAnswer answer = DialogAnswer::ok;
-    std::string_view label;
-    int column = 0;  // first cell of the button on the button row
-};
-
-constexpr int button_cells = 8;
-constexpr int button_gap_cells = 2;
-constexpr int minimum_columns = 32;
-constexpr int poll_interval_ms = 10;
-
-// The whole box in cells: the caption bar, a blank row, the text, a blank
-// row, the buttons and a blank row.
-class BoxLayout {
-public:
-    explicit BoxLayout(const DialogRequest& request)
-        : lines_(split_lines(request.text)), buttons_(buttons_for(request.buttons)) {
-        measure(request.caption);
-        place_buttons();
-        paint(request.caption);
-    }
-
-    int width_px() const { return columns_ * cell_width; }
-    int height_px() const { return rows_ * cell_height; }
-    const std::vector<Button>& buttons() const { return buttons_; }
-
-    Colour pixel(int x, int y) const {
-        const Cell& cell =
-            cells_[static_cast<std::size_t>((y / cell_height) * columns_ + x / cell_width)];
-        bool lit = vga_font_8x16[cell.code][y % cell_height] & (0x80 >> (x % cell_width));
-        return lit ? cell.foreground : cell.background;
-    }
-
-    const Button* button_at(int x, int y) const {
-        if (y / cell_height != button_row_) return nullptr;
-        for (const Button& button : buttons_)
-            if (x >= button.column * cell_width && x < (button.column + button_cells) * cell_width)
-                return &button;
-        return nullptr;
-    }
-
-private:
-    static std::vector<std::string> split_lines(std::string_view text) {
-        std::vector<std::string> lines;
-        for (std::size_t start = 0;;) {
-            std::size_t end = text.find('\n', start);
-            lines.emplace_back(text.substr(start, end - start));
-            if (end == std::string_view::npos) return lines;
-            start = end + 1;
-        }
-    }
-
-    static std::vector<Button> buttons_for(DialogButtons buttons) {
-        if (buttons == DialogButtons::yes_no)
-            return {{DialogAnswer::yes, "Yes", 0}, {DialogAnswer::no, "No", 0}};
-        return {{DialogAnswer::ok, "OK", 0}};
-    }
-
-    int button_row_cells() const {
-        return static_cast<int>(buttons_.size()) * (button_cells + button_gap_cells) -
-               button_gap_cells;
-    }
-
-    // Wide enough for the caption, the buttons and the longest line with a
-    // margin; tall enough for the caption bar, the lines, the buttons and
-    // the blank rows between.
-    void measure(std::string_view caption) {
-        columns_ = std::max(
-            {minimum_columns, static_cast<int>(caption.size()) + 2, button_row_cells() + 4});
-        for (const std::string& line : lines_)
-            columns_ = std::max(columns_, static_cast<int>(line.size()) + 4);
-        rows_ = static_cast<int>(lines_.size()) + 5;
-        button_row_ = rows_ - 2;
-    }
-
-    // Centred on the button row.
-    void place_buttons() {
-        int column = (columns_ - button_row_cells()) / 2;
-        for (Button& button : buttons_) {
-            button.column = column;
-            column += button_cells + button_gap_cells;
-        }
-    }
-
-    void paint(std::string_view caption) {
-        cells_.resize(static_cast<std::size_t>(columns_ * rows_));
-        write(0, 0, std::string(columns_, ' '), Colour::white, Colour::blue);
-        write(0, 1, caption, Colour::white, Colour::blue);
-        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
-            write(2 + i, 2, lines_[i], Colour::black, Colour::light_grey);
-        for (const Button& button : buttons_) paint_button(button, &button == &buttons_.front());
-    }
-
-    // The default button stands out like the caption bar.
-    void paint_button(const Button& button, bool is_default) {
-        Colour foreground = is_default ? Colour::white : Colour::black;
-        Colour background = is_default ? Colour::blue : Colour::white;
-        write(button_row_, button.column, std::string(button_cells, ' '), foreground, background);
-        int offset = (button_cells - static_cast<int>(button.label.size()) + 1) / 2;
-        write(button_row_, button.column + offset, button.label, foreground, background);
-    }
-
-    void write(int row, int column, std::string_view text, Colour foreground, Colour background) {
-        for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i)
-            cells_[static_cast<std::size_t>(row * columns_ + column) + i] =
-                Cell{static_cast<std::uint8_t>(text[i]), foreground, background};
-    }
-
-    std::vector<std::string> lines_;
-    std::vector<Button> buttons_;
-    int columns_ = 0;
-    int rows_ = 0;
-    int button_row_ = 0;
-    std::vector<Cell> cells_;
-};
+constexpr std::size_t palette_size = 16;
 
 struct ImageDestroyer {
     void operator()(XImage* image) const { XDestroyImage(image); }
@@ -230,24 +109,35 @@ std::optional<Window> find_game_window(Display* display, Window root) {
     return std::nullopt;
 }
 
-ImageHandle draw_box(Display* display, int screen, const BoxLayout& layout) {
-    std::array<unsigned long, 16> x_pixels{};
+// The palette's colours as the screen's pixels, allocated once per box.
+using XPixels = std::array<unsigned long, palette_size>;
+
+XPixels allocate_palette(Display* display, int screen) {
+    XPixels x_pixels{};
     Colormap colormap = DefaultColormap(display, screen);
-    for (Colour colour : box_colours) {
-        std::uint32_t rgb = default_palette[static_cast<std::size_t>(colour)];
+    for (std::size_t colour = 0; colour < palette_size; ++colour) {
+        const std::uint32_t rgb = default_palette[colour];
         XColor wanted{};
         wanted.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 0x101);
         wanted.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 0x101);
         wanted.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
         wanted.flags = DoRed | DoGreen | DoBlue;
         if (XAllocColor(display, colormap, &wanted) != 0)
-            x_pixels[static_cast<std::size_t>(colour)] = wanted.pixel;
+            x_pixels[colour] = wanted.pixel;
         else
-            x_pixels[static_cast<std::size_t>(colour)] =
-                colour == Colour::black ? BlackPixel(display, screen) : WhitePixel(display, screen);
+            x_pixels[colour] =
+                colour == 0 ? BlackPixel(display, screen) : WhitePixel(display, screen);
     }
+    return x_pixels;
+}
 
-    int width = layout.width_px(), height = layout.height_px();
+int width_px(const DialogBox& box) { return box.columns() * cell_width; }
+int height_px(const DialogBox& box) { return box.rows() * cell_height; }
+
+// The box's cells in the console's font, on whole 8x16 cells, so that it
+// looks like part of the game and reads back like its screen.
+ImageHandle draw_box(Display* display, int screen, const DialogBox& box) {
+    const int width = width_px(box), height = height_px(box);
     ImageHandle image(XCreateImage(display, DefaultVisual(display, screen),
                                    static_cast<unsigned int>(DefaultDepth(display, screen)),
                                    ZPixmap, 0, nullptr, static_cast<unsigned int>(width),
@@ -257,10 +147,17 @@ ImageHandle draw_box(Display* display, int screen, const BoxLayout& layout) {
     image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) *
                                                  static_cast<std::size_t>(height)));
     if (image->data == nullptr) return nullptr;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            XPutPixel(image.get(), x, y, x_pixels[static_cast<std::size_t>(layout.pixel(x, y))]);
     return image;
+}
+
+void paint_box(XImage* image, const XPixels& x_pixels, const DialogBox& box) {
+    for (int y = 0; y < height_px(box); ++y) {
+        for (int x = 0; x < width_px(box); ++x) {
+            const Cell& cell = box.at(y / cell_height, x / cell_width);
+            const bool lit = vga_font_8x16[cell.code][y % cell_height] & (0x80 >> (x % cell_width));
+            XPutPixel(image, x, y, x_pixels[lit ? cell.foreground : cell.background]);
+        }
+    }
 }
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
@@ -286,12 +183,12 @@ Area centring_area(Display* display, int screen, std::optional<Window> game) {
     return area;
 }
 
-Window open_box_window(Display* display, int screen, const BoxLayout& layout,
-                       const std::string& caption) {
+Window open_box_window(Display* display, int screen, const DialogBox& box) {
+    const std::string& caption = box.caption();
     Window root = RootWindow(display, screen);
     const std::optional<Window> game = find_game_window(display, root);
     const Area over = centring_area(display, screen, game);
-    int width = layout.width_px(), height = layout.height_px();
+    int width = width_px(box), height = height_px(box);
     int x = std::max(0, over.x + (over.width - width) / 2);
     int y = std::max(0, over.y + (over.height - height) / 2);
     Window window = XCreateSimpleWindow(display, root, x, y, static_cast<unsigned int>(width),
@@ -331,55 +228,40 @@ Window open_box_window(Display* display, int screen, const BoxLayout& layout,
     return window;
 }
 
-// The answer an event gives, if any. Return takes the default button (the
-// first); Escape and closing the box count as the default too, so that only
-// a deliberate No ends the game.
-std::optional<DialogAnswer> answer_to(XEvent& event, const BoxLayout& layout,
-                                      const Button*& pressed, Atom delete_window) {
-    const std::vector<Button>& buttons = layout.buttons();
-    bool yes_no = buttons.size() == 2;
-    switch (event.type) {
-        case KeyPress:
-            switch (XLookupKeysym(&event.xkey, 0)) {
-                case XK_Return:
-                case XK_KP_Enter:
-                    return buttons.front().answer;
-                case XK_Escape:
-                    return buttons.front().answer;
-                case XK_y:
-                    if (yes_no) return DialogAnswer::yes;
-                    break;
-                case XK_n:
-                    if (yes_no) return DialogAnswer::no;
-                    break;
-                case XK_Pause:
-                    // The box has the keyboard, so the game's own watch for
-                    // the Break key (Ctrl+Pause) cannot see it.
-                    if (event.xkey.state & ControlMask) return DialogAnswer::ctrl_break;
-                    break;
-                default:
-                    break;
-            }
-            break;
-        case ButtonPress:
-            if (event.xbutton.button == Button1)
-                pressed = layout.button_at(event.xbutton.x, event.xbutton.y);
-            break;
-        case ButtonRelease:
-            // A click answers when it is pressed and released on the same button.
-            if (event.xbutton.button == Button1 && pressed != nullptr &&
-                pressed == layout.button_at(event.xbutton.x, event.xbutton.y))
-                return pressed->answer;
-            pressed = nullptr;
-            break;
-        case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window)
-                return buttons.front().answer;
-            break;
+// The console's key code for the keys the box answers to; 0 for the rest.
+std::int32_t console_key(XKeyEvent& event) {
+    switch (XLookupKeysym(&event, 0)) {
+        case XK_Return:
+        case XK_KP_Enter:
+            return key::enter;
+        case XK_Escape:
+            return key::escape;
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            return key::tab;
+        case XK_Left:
+        case XK_KP_Left:
+            return key::left;
+        case XK_Right:
+        case XK_KP_Right:
+            return key::right;
+        case XK_Up:
+        case XK_KP_Up:
+            return key::up;
+        case XK_Down:
+        case XK_KP_Down:
+            return key::down;
+        case XK_y:
+            return 'y';
+        case XK_n:
+            return 'n';
+        case XK_Pause:
+            // The box has the keyboard, so the game's own watch for the
+            // Break key (Ctrl+Pause) cannot see it.
+            return event.state & ControlMask ? key::ctrl_break : 0;
         default:
-            break;
+            return 0;
     }
-    return std::nullopt;
 }
 
 // A player who started the game from a terminal sees the report there too,
@@ -395,62 +277,148 @@ struct OpenBox {
     Window window;
     GC gc;
     XImage* image;
-    const BoxLayout& layout;
+    const XPixels& x_pixels;
+    DialogBox& box;
     Atom delete_window;
-    const Button* pressed = nullptr;  // the button a click began on
+    std::optional<DialogAnswer> pressed;  // the button a click began on
+
+    void show() const {
+        XPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned int>(width_px(box)),
+                  static_cast<unsigned int>(height_px(box)));
+    }
+
+    std::optional<DialogAnswer> button_at(const XButtonEvent& event) const {
+        if (event.x < 0 || event.y < 0) return std::nullopt;
+        return box.button_at(event.y / cell_height, event.x / cell_width);
+    }
 };
 
-// Works off the events that have arrived: the focus once the box is mapped,
-// the picture when it is exposed; the answer once an event gives one.
-std::optional<DialogAnswer> handle_events(OpenBox& box) {
-    while (XPending(box.display) > 0) {
-        XEvent event{};
-        XNextEvent(box.display, &event);
-        if (event.type == MapNotify)
-            XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
-        if (event.type == Expose && event.xexpose.count == 0)
-            XPutImage(box.display, box.window, box.gc, box.image, 0, 0, 0, 0,
-                      static_cast<unsigned int>(box.layout.width_px()),
-                      static_cast<unsigned int>(box.layout.height_px()));
-        if (auto answer = answer_to(event, box.layout, box.pressed, box.delete_window))
+// The answer an event gives, if any. Closing the box counts as Escape.
+std::optional<DialogAnswer> answer_to(XEvent& event, OpenBox& open) {
+    switch (event.type) {
+        case KeyPress: {
+            const std::size_t chosen = open.box.chosen();
+            std::optional<DialogAnswer> answer = open.box.press(console_key(event.xkey));
+            if (open.box.chosen() != chosen) {
+                paint_box(open.image, open.x_pixels, open.box);
+                open.show();
+            }
             return answer;
+        }
+        case ButtonPress:
+            if (event.xbutton.button == Button1) open.pressed = open.button_at(event.xbutton);
+            break;
+        case ButtonRelease:
+            // A click answers when it is pressed and released on the same button.
+            if (event.xbutton.button == Button1 && open.pressed &&
+                open.pressed == open.button_at(event.xbutton))
+                return open.pressed;
+            open.pressed.reset();
+            break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == open.delete_window)
+                return open.box.closed();
+            break;
+        default:
+            break;
     }
     return std::nullopt;
 }
 
-// Polls rather than blocks, so that a stop of the program closes the box
-// within a few milliseconds even when nobody answers it.
-DialogAnswer wait_for_answer(OpenBox& box, const std::atomic<bool>& abandon) {
-    while (!abandon) {
-        if (auto answer = handle_events(box)) return *answer;
-        pollfd incoming{ConnectionNumber(box.display), POLLIN, 0};
-        poll(&incoming, 1, poll_interval_ms);
+// Works off the events that have arrived: the focus once the box is mapped,
+// the picture when it is exposed; the answer once an event gives one.
+std::optional<DialogAnswer> handle_events(OpenBox& open) {
+    while (XPending(open.display) > 0) {
+        XEvent event{};
+        XNextEvent(open.display, &event);
+        if (event.type == MapNotify)
+            XSetInputFocus(open.display, open.window, RevertToParent, CurrentTime);
+        if (event.type == Expose && event.xexpose.count == 0) open.show();
+        if (auto answer = answer_to(event, open)) return answer;
     }
-    return DialogAnswer::abandoned;
+    return std::nullopt;
+}
+
+// Rings once the program stops: an eventfd that the box polls beside its X
+// connection. Its watcher sleeps in the system's one wait on the stop's
+// wake-up, as every wait of the console does, and ends with the box.
+class StopBell {
+public:
+    StopBell(System& system, DialogStop stop)
+        : system_(system), stop_(stop), fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd_ >= 0) watcher_ = std::thread([this] { watch(); });
+    }
+    ~StopBell() {
+        if (fd_ < 0) return;
+        closed_ = true;
+        stop_.wakeup.notify();
+        watcher_.join();
+        close(fd_);
+    }
+    StopBell(const StopBell&) = delete;
+    StopBell& operator=(const StopBell&) = delete;
+
+    // -1 when no bell could be made.
+    int fd() const { return fd_; }
+
+private:
+    void watch() {
+        for (;;) {
+            const std::uint64_t seen = stop_.wakeup.count();
+            if (closed_) return;
+            if (stop_.stopping) break;
+            system_.wait(stop_.wakeup, seen, no_deadline);
+        }
+        const std::uint64_t ring = 1;
+        [[maybe_unused]] const ssize_t written = write(fd_, &ring, sizeof ring);
+    }
+
+    System& system_;
+    DialogStop stop_;
+    std::atomic<bool> closed_{false};
+    const int fd_;
+    std::thread watcher_;
+};
+
+// Sleeps in poll() until the box's connection or the bell has something.
+DialogAnswer wait_for_answer(OpenBox& open, DialogStop stop, const StopBell& bell) {
+    for (;;) {
+        if (stop.stopping) return DialogAnswer::abandoned;
+        if (auto answer = handle_events(open)) return *answer;
+        pollfd incoming[2] = {{ConnectionNumber(open.display), POLLIN, 0}, {bell.fd(), POLLIN, 0}};
+        poll(incoming, 2, -1);
+    }
 }
 
 }  // namespace
 
-DialogAnswer show_error_dialog(const DialogRequest& request, const std::atomic<bool>& abandon) {
+DialogAnswer show_error_dialog(const DialogRequest& request, DialogStop stop, System& system) {
     write_report(request);
     std::lock_guard one_at_a_time(open_box);
-    BoxLayout layout(request);
-    DialogAnswer fallback = layout.buttons().front().answer;
-    if (abandon) return DialogAnswer::abandoned;
+    DialogBox box(request);
+    // A box that cannot be shown counts as its default answer.
+    const DialogAnswer fallback = box.closed();
+    if (stop.stopping) return DialogAnswer::abandoned;
     BoxConnection connection;
     Display* display = connection.display();
     if (display == nullptr) return fallback;
+    StopBell bell(system, stop);
+    if (bell.fd() < 0) return fallback;
 
     int screen = DefaultScreen(display);
-    ImageHandle image = draw_box(display, screen, layout);
+    ImageHandle image = draw_box(display, screen, box);
     if (!image) return fallback;
-    OpenBox box{display,
-                open_box_window(display, screen, layout, request.caption),
-                DefaultGC(display, screen),
-                image.get(),
-                layout,
-                atom(display, "WM_DELETE_WINDOW")};
-    return wait_for_answer(box, abandon);
+    const XPixels x_pixels = allocate_palette(display, screen);
+    paint_box(image.get(), x_pixels, box);
+    OpenBox open{display,
+                 open_box_window(display, screen, box),
+                 DefaultGC(display, screen),
+                 image.get(),
+                 x_pixels,
+                 box,
+                 atom(display, "WM_DELETE_WINDOW"),
+                 std::nullopt};
+    return wait_for_answer(open, stop, bell);
 }
 
 }  // namespace console

@@ -91,9 +91,8 @@ OwnConnection& own_connection() {
 
 }  // namespace
 
-DialogAnswer X11System::show_dialog(const DialogRequest& request,
-                                    const std::atomic<bool>& abandon) {
-    return show_error_dialog(request, abandon);
+DialogAnswer X11System::show_dialog(const DialogRequest& request, DialogStop stop) {
+    return show_error_dialog(request, stop, *this);
 }
 
 KeyboardState X11System::keyboard_state() { return own_connection().read_keyboard(); }

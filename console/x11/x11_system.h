@@ -9,8 +9,7 @@ namespace console {
 // frames.
 class X11System : public PosixSystem {
 public:
-    DialogAnswer show_dialog(const DialogRequest& request,
-                             const std::atomic<bool>& abandon) override;
+    DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override;
     KeyboardState keyboard_state() override;
     // The window is given the console by start_console's caller; announcing
     // a frame needs none.

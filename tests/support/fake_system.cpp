@@ -82,7 +82,7 @@ bool FakeSystem::asleep_unwoken(const console::Wakeup& wakeup) {
 }
 
 console::DialogAnswer FakeSystem::show_dialog(const console::DialogRequest& request,
-                                              const std::atomic<bool>&) {
+                                              console::DialogStop) {
     std::lock_guard guard(lock_);
     dialogs_.push_back(request);
     if (answers_.empty())

@@ -34,7 +34,7 @@ public:
     // notifies the wake-up.
     bool wait(console::Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) override;
     console::DialogAnswer show_dialog(const console::DialogRequest& request,
-                                      const std::atomic<bool>& abandon) override;
+                                      console::DialogStop stop) override;
     console::KeyboardState keyboard_state() override;
     void attach(console::Console&) override {}
     void thread_started(console::ConsoleThread, console::PendingError&) override {}

@@ -2,7 +2,9 @@
 // and the ends it leads to.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,13 +92,32 @@ TEST_F(TerminalErrorReport, EscapeGoesOnAndTheBoxGoes) {
     expect_restored_terminal();
 }
 
-TEST_F(TerminalErrorReport, CriticalErrorWaitsForAKeyAndEndsWithTheFailureStatus) {
+TEST_F(TerminalErrorReport, CriticalErrorWaitsForEnterAndEndsWithTheFailureStatus) {
     start("critical");
     ASSERT_NO_FATAL_FAILURE(wait_for_box({"Critical Error", "Division by zero", "OK"}));
     EXPECT_EQ(pane().wait_exit(0ms), std::nullopt) << "the box waits for its key";
-    pane().send_keys("Space");
+    pane().send_keys("Enter");
     EXPECT_EQ(pane().wait_exit(screen_deadline), 70);
     expect_restored_terminal();
+}
+
+// The program stops while the question is open: the box gives up and the
+// game ends in order, the terminal put back.
+TEST_F(TerminalErrorReport, AStopWhileTheBoxIsOpenEndsInOrder) {
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "Ctrl+C");
+        start("error");
+        ASSERT_NO_FATAL_FAILURE(wait_for_box({"Unhandled Error #5"}));
+        if (by_signal) {
+            const std::optional<int> pid = pane().game_pid(screen_deadline);
+            ASSERT_TRUE(pid);
+            ASSERT_EQ(kill(*pid, SIGTERM), 0);
+        } else {
+            pane().send_keys("C-c");
+        }
+        EXPECT_EQ(pane().wait_exit(screen_deadline), 0);
+        expect_restored_terminal();
+    }
 }
 
 }  // namespace

@@ -247,9 +247,9 @@ TEST(ErrorReport, ExitingParksAtTheNextStatementBoundary) {
 class TrapSystem : public FakeSystem {
 public:
     console::DialogAnswer show_dialog(const console::DialogRequest& request,
-                                      const std::atomic<bool>& abandon) override {
+                                      console::DialogStop stop) override {
         std::fprintf(stderr, "[%s] [%s]\n", request.caption.c_str(), request.text.c_str());
-        return FakeSystem::show_dialog(request, abandon);
+        return FakeSystem::show_dialog(request, stop);
     }
     [[noreturn]] void exit_process(int status) override { _exit(status); }
 };

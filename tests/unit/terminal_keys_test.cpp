@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "console/key_queue.h"
-#include "console/terminal/terminal_dialog.h"
 #include "console/terminal/terminal_keys.h"
 
 namespace {
@@ -146,78 +145,6 @@ TEST(TerminalKeys, CtrlCBreaksCtrlZSuspendsAndTheRestIsNothing) {
     EXPECT_EQ(console::decode_terminal_key(false, 0x263A, false).kind, TerminalKey::Kind::none)
         << "no key of the PC keyboard types it";
     EXPECT_EQ(console::decode_terminal_key(true, KEY_MOUSE, false).kind, TerminalKey::Kind::none);
-}
-
-TerminalKey typed(std::int32_t code) { return {TerminalKey::Kind::key, {}, code}; }
-
-TEST(TerminalDialog, AnswersAsTheWindowsBox) {
-    const console::DialogRequest question{"Unhandled Error #5",
-                                          "Line:12\nIllegal function call\nContinue?",
-                                          console::DialogButtons::yes_no};
-    const struct {
-        const char* what;
-        std::vector<std::int32_t> keys;
-        std::optional<console::DialogAnswer> answer;
-    } cases[] = {
-        {"Y", {'y'}, console::DialogAnswer::yes},
-        {"shifted N", {'N'}, console::DialogAnswer::no},
-        {"Enter on Yes", {key::enter}, console::DialogAnswer::yes},
-        {"Tab then Enter", {key::tab, key::enter}, console::DialogAnswer::no},
-        {"Right, Left, Enter", {key::right, key::left, key::enter}, console::DialogAnswer::yes},
-        {"Escape is Yes even on No", {key::tab, key::escape}, console::DialogAnswer::yes},
-        {"other keys wait", {'q', key::f1}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        console::TerminalDialog box(question);
-        std::optional<console::DialogAnswer> answer;
-        for (std::int32_t code : c.keys) answer = box.answer(typed(code));
-        EXPECT_EQ(answer, c.answer) << c.what;
-    }
-    console::TerminalDialog box(question);
-    EXPECT_EQ(box.answer({TerminalKey::Kind::ctrl_break, {}, key::ctrl_break}),
-              console::DialogAnswer::ctrl_break);
-
-    console::TerminalDialog critical(
-        {"Critical Error", "Division by zero", console::DialogButtons::ok});
-    EXPECT_EQ(critical.answer(typed('q')), console::DialogAnswer::ok) << "any key";
-}
-
-// The box stands in the middle of the screen with its caption, text and
-// buttons, and covers nothing outside its frame.
-TEST(TerminalDialog, DrawsItsBoxOverTheScreen) {
-    console::TerminalDialog box({"Unhandled Error #5", "Line:12\nIllegal function call\nContinue?",
-                                 console::DialogButtons::yes_no});
-    const console::Cell screen_cell{'x', 7, 0};
-    std::vector<console::Cell> cells(80 * 30, screen_cell);
-    box.draw_over(cells, 30, 80);
-    auto row_text = [&](int row) {
-        std::string text;
-        for (int column = 0; column < 80; ++column)
-            text.push_back(
-                static_cast<char>(cells[static_cast<std::size_t>(row * 80 + column)].code));
-        return text;
-    };
-    // Eight rows (the frame, a blank row, three lines, a blank row, the
-    // buttons) of 32 columns, centred.
-    const int top = (30 - 8) / 2, left = (80 - 32) / 2;
-    // A row inside the frame: its edges and the text from the third column.
-    auto framed = [](const std::string& text) {
-        return "\xBA " + text + std::string(30 - 1 - text.size(), ' ') + "\xBA";
-    };
-    EXPECT_EQ(row_text(top).substr(left, 32),
-              "\xC9\xCD Unhandled Error #5 " + std::string(9, '\xCD') + "\xBB");
-    EXPECT_EQ(row_text(top + 1).substr(left, 32), framed(""));
-    EXPECT_EQ(row_text(top + 2).substr(left, 32), framed("Line:12"));
-    EXPECT_EQ(row_text(top + 3).substr(left, 32), framed("Illegal function call"));
-    EXPECT_EQ(row_text(top + 4).substr(left, 32), framed("Continue?"));
-    EXPECT_EQ(row_text(top + 6).substr(left, 32), framed("        Yes       No"));
-    EXPECT_EQ(row_text(top + 7).substr(left, 32), "\xC8" + std::string(30, '\xCD') + "\xBC");
-    EXPECT_EQ(cells[static_cast<std::size_t>((top + 6) * 80 + left + 7)].background, 1)
-        << "the chosen button stands out";
-    EXPECT_EQ(cells[static_cast<std::size_t>((top + 6) * 80 + left + 17)].background, 15);
-    EXPECT_EQ(row_text(top - 1), std::string(80, 'x'));
-    EXPECT_EQ(row_text(top + 8), std::string(80, 'x'));
-    EXPECT_EQ(row_text(top + 3).substr(0, left), std::string(left, 'x'));
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ using testing_support::wait_until;
 // The Unix waits alone, with no front end behind them.
 class PosixWaits : public console::PosixSystem {
 public:
-    console::DialogAnswer show_dialog(const console::DialogRequest&,
-                                      const std::atomic<bool>&) override {
+    console::DialogAnswer show_dialog(const console::DialogRequest&, console::DialogStop) override {
         return console::DialogAnswer::abandoned;
     }
     console::KeyboardState keyboard_state() override { return {}; }

@@ -1,19 +1,23 @@
 // Shows the real error dialog once and tells the answer by its exit status:
 //   dialog_probe yes_no   the report of an ordinary error (Yes / No)
 //   dialog_probe ok       the report of a critical error (OK)
-// SIGUSR1 sets the dialog's abandon flag, as a stop of the game would.
+// SIGUSR1 stops the program as the game's stop sequence does: it sets the
+// flag the box is given, then notifies the wake-up the box sleeps on.
+#include <pthread.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 
-#include "console/x11/error_dialog.h"
+#include "console/x11/x11_system.h"
 #include "tests/window/dialog_probe.h"
 
 namespace {
 
-std::atomic<bool> abandon{false};
-
-void on_abandon(int) { abandon = true; }
+std::atomic<bool> stopping{false};
+console::Wakeup stop_wakeup;
 
 }  // namespace
 
@@ -30,6 +34,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dialog_probe yes_no|ok\n");
         return exit_usage;
     }
-    std::signal(SIGUSR1, on_abandon);
-    return exit_status(console::show_error_dialog(request, abandon));
+    // Blocked in every thread, taken by the stopper alone.
+    sigset_t stop_signal;
+    sigemptyset(&stop_signal);
+    sigaddset(&stop_signal, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &stop_signal, nullptr);
+    std::thread([stop_signal] {
+        int number = 0;
+        while (sigwait(&stop_signal, &number) != 0) {
+        }
+        stopping = true;
+        stop_wakeup.notify();
+    }).detach();
+
+    console::X11System system;
+    return exit_status(system.show_dialog(request, {stopping, stop_wakeup}));
 }

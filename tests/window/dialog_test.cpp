@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +110,7 @@ TEST_F(ErrorDialog, ShowsTheReportInTheConsoleFontAndTakesTheFocus) {
     ASSERT_NE(box.window, 0u);
     // clang-format off
     const std::vector<std::string> expected{
-        " Unhandled Error #5",
+        "  Unhandled Error #5",
         "",
         "  Line:57",
         "  Illegal function call",
@@ -123,8 +124,8 @@ TEST_F(ErrorDialog, ShowsTheReportInTheConsoleFontAndTakesTheFocus) {
     EXPECT_EQ(difference, "") << "screenshot: " << screenshot(box.window);
     EXPECT_EQ(box.text.cells.size(), expected.size());
     // The caption bar and the default button stand out in white on blue.
-    EXPECT_EQ(box.text.at(1, 2).foreground, 15);
-    EXPECT_EQ(box.text.at(1, 2).background, 1);
+    EXPECT_EQ(box.text.at(1, 3).foreground, 15);
+    EXPECT_EQ(box.text.at(1, 3).background, 1);
     EXPECT_EQ(box.text.at(7, 11).background, 1);
     EXPECT_EQ(box.text.at(7, 21).background, 15);
 
@@ -137,29 +138,33 @@ TEST_F(ErrorDialog, ShowsTheReportInTheConsoleFontAndTakesTheFocus) {
         << probe->output();
 }
 
-enum class Action { key, click, close_request, abandon };
+enum class Action { keys, click, close_request, abandon };
 
 struct AnswerCase {
     const char* kind;
     Action action;
-    const char* what;  // key name or button label
+    const char* what;  // key names, one after the other, or a button's label
     DialogAnswer expected;
 };
 
 TEST_F(ErrorDialog, EveryWayOfAnswering) {
     const AnswerCase cases[] = {
-        {"yes_no", Action::key, "Return", DialogAnswer::yes},
-        {"yes_no", Action::key, "KP_Enter", DialogAnswer::yes},
+        {"yes_no", Action::keys, "Return", DialogAnswer::yes},
+        {"yes_no", Action::keys, "KP_Enter", DialogAnswer::yes},
         // A reflexive Escape must not end the game: it answers Yes.
-        {"yes_no", Action::key, "Escape", DialogAnswer::yes},
-        {"yes_no", Action::key, "y", DialogAnswer::yes},
-        {"yes_no", Action::key, "n", DialogAnswer::no},
+        {"yes_no", Action::keys, "Escape", DialogAnswer::yes},
+        {"yes_no", Action::keys, "Tab Escape", DialogAnswer::yes},
+        {"yes_no", Action::keys, "y", DialogAnswer::yes},
+        {"yes_no", Action::keys, "n", DialogAnswer::no},
+        {"yes_no", Action::keys, "Tab Return", DialogAnswer::no},
+        {"yes_no", Action::keys, "Right Left KP_Enter", DialogAnswer::yes},
+        {"yes_no", Action::keys, "Control_L+Pause", DialogAnswer::ctrl_break},
         {"yes_no", Action::click, "Yes", DialogAnswer::yes},
         {"yes_no", Action::click, "No", DialogAnswer::no},
         {"yes_no", Action::close_request, "", DialogAnswer::yes},
         {"yes_no", Action::abandon, "", DialogAnswer::abandoned},
-        {"ok", Action::key, "Return", DialogAnswer::ok},
-        {"ok", Action::key, "Escape", DialogAnswer::ok},
+        {"ok", Action::keys, "Return", DialogAnswer::ok},
+        {"ok", Action::keys, "Escape", DialogAnswer::ok},
         {"ok", Action::click, "OK", DialogAnswer::ok},
         {"ok", Action::close_request, "", DialogAnswer::ok},
         {"ok", Action::abandon, "", DialogAnswer::abandoned},
@@ -172,10 +177,22 @@ TEST_F(ErrorDialog, EveryWayOfAnswering) {
         ShownBox box = show(c.kind, caption);
         if (box.window == 0) continue;
         switch (c.action) {
-            case Action::key:
+            case Action::keys: {
                 ASSERT_TRUE(box_has_focus(box.window));
-                tap_key(display(), c.what);
+                // "Control_L+Pause": the second key tapped while the first is held.
+                std::istringstream keys(c.what);
+                for (std::string key; keys >> key;) {
+                    const std::size_t plus = key.find('+');
+                    if (plus == std::string::npos) {
+                        tap_key(display(), key);
+                        continue;
+                    }
+                    key_down(display(), key.substr(0, plus));
+                    tap_key(display(), key.substr(plus + 1));
+                    key_up(display(), key.substr(0, plus));
+                }
                 break;
+            }
             case Action::click: {
                 auto at = label_position(box.text, c.what);
                 ASSERT_TRUE(at) << "no button \"" << c.what << "\" in the box";
@@ -204,6 +221,23 @@ TEST_F(ErrorDialog, OtherKeysAndClicksBesideTheButtonsAnswerNothing) {
     ASSERT_TRUE(yes);
     click(display(), box.window, yes->first, yes->second + 16);
     tap_key(display(), "n");
+    EXPECT_EQ(answer(), dialog_probe::exit_status(DialogAnswer::no));
+}
+
+// Tab chooses the other button, and the box shows it chosen.
+TEST_F(ErrorDialog, TabMovesTheHighlightToTheOtherButton) {
+    ShownBox box = show("yes_no", dialog_probe::yes_no_caption);
+    ASSERT_NE(box.window, 0u);
+    ASSERT_TRUE(box_has_focus(box.window));
+    tap_key(display(), "Tab");
+    bool moved = wait_until([&] {
+        box.text = read_box(box.window);
+        return box.text.cells.size() > 7 && box.text.at(7, 21).background == 1;
+    });
+    EXPECT_TRUE(moved) << "screenshot: " << screenshot(box.window);
+    EXPECT_EQ(box.text.at(7, 11).background, 15);
+    EXPECT_EQ(box.text.line(7), "          Yes       No") << "only the colours changed";
+    tap_key(display(), "Return");
     EXPECT_EQ(answer(), dialog_probe::exit_status(DialogAnswer::no));
 }
 
