@@ -128,9 +128,11 @@ function onDialogKey(event) {
 }
 
 // The largest whole number of device pixels for each frame pixel that fits
-// the room above the notes, centred on black: the canvas stands on whole
-// device pixels and is a whole number of them across, so that every frame
-// pixel is an exact square block at any devicePixelRatio (1.5 included).
+// the room above the notes, centred on black, every frame pixel an exact
+// square block at any devicePixelRatio. The place and the scale go in a
+// transform: layout rounds lengths to 1/64 of a CSS pixel, so that at 1.5 a
+// canvas placed by left and width lands a sliver off whole device pixels
+// and blends its edges, while a transform keeps the exact fractions.
 function placeCanvas() {
   const ratio = window.devicePixelRatio || 1;
   const room = document.getElementById('room').getBoundingClientRect();
@@ -248,6 +250,10 @@ var Module = {
 
 document.getElementById('again').addEventListener('click', () => location.reload());
 document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+document.addEventListener('fullscreenchange', () => {
+  document.getElementById('full-screen').textContent =
+    document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+});
 // Left with the focus, the page's controls would take the game's Enter and
 // Space.
 for (const control of document.querySelectorAll('#notes button, #notes summary'))

@@ -267,12 +267,14 @@ TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
         << "Alt+Enter did not make the page full screen";
     EXPECT_TRUE(shows_introduction_at(2))
         << "in full screen: " << last.width << "x" << last.height << ", " << last.fault;
+    EXPECT_EQ(page().command("words full-screen"), "Leave full screen");
     page().command("click #full-screen");
     ASSERT_TRUE(testing_support::wait_until([&] { return page().command("fullscreen") == "false"; },
                                             5s, 10ms))
         << "the button did not leave full screen";
     EXPECT_TRUE(shows_introduction_at(1))
         << "out of full screen: " << last.width << "x" << last.height << ", " << last.fault;
+    EXPECT_EQ(page().command("words full-screen"), "Full screen");
 }
 
 std::string file_text(const std::filesystem::path& path) {
