@@ -20,6 +20,13 @@ constexpr std::int64_t shortest_frame_gap_ms = 34;
 // that it shows the burst done rather than its first call.
 constexpr std::int64_t page_settle_ms = 4;
 
+// The program replaces the start-up screen at once (the game's first
+// statement sets its screen mode): the first frame waits this long for the
+// program's first page, so that the window's first picture is that page,
+// at the size the window keeps, and not a start-up screen of another size.
+// A program that leaves the start-up screen standing gets its frame then.
+constexpr std::int64_t start_up_screen_ms = 500;
+
 // The builder skips a frame while the ring has no free slot; the frame is
 // then still owed once the window has taken some.
 bool ring_full(const FrameRing& ring) {
@@ -32,7 +39,9 @@ bool ring_full(const FrameRing& ring) {
 void run_frame_thread(FrameThreadParts parts) {
     Lifecycle& life = parts.life;
     System& system = parts.system;
-    bool owed = true;  // the first frame
+    // When a frame that no page change asked for is due (the first, or one
+    // the full ring held back); no_deadline: none is.
+    std::int64_t owed_ms = system.monotonic_ms() + start_up_screen_ms;
     std::int64_t next_frame_ms = 0;
     std::int64_t settled_ms = -1;  // when the change seen settles; -1: none seen
     for (;;) {
@@ -43,16 +52,20 @@ void run_frame_thread(FrameThreadParts parts) {
         // this sees it not manual the builder is this thread's. A hand-over
         // keeps the program thread waiting, so it has no burst to settle.
         const bool switching = life.display_mode == DisplayMode::switching;
-        if (life.display_mode != DisplayMode::manual && (owed || life.page_changed || switching)) {
+        const bool changed = life.page_changed;
+        if (life.display_mode != DisplayMode::manual &&
+            (owed_ms != no_deadline || changed || switching)) {
             const std::int64_t now_ms = system.monotonic_ms();
-            if (settled_ms < 0) settled_ms = owed || switching ? now_ms : now_ms + page_settle_ms;
-            const std::int64_t due_ms = std::max(next_frame_ms, switching ? now_ms : settled_ms);
+            if (changed && settled_ms < 0) settled_ms = now_ms + page_settle_ms;
+            const std::int64_t wanted_ms =
+                switching ? now_ms : std::min(owed_ms, changed ? settled_ms : no_deadline);
+            const std::int64_t due_ms = std::max(next_frame_ms, wanted_ms);
             if (now_ms >= due_ms) {
                 life.page_changed = false;
                 settled_ms = -1;
                 parts.builder.build_frame();
                 next_frame_ms = now_ms + shortest_frame_gap_ms;
-                owed = ring_full(parts.frames);
+                owed_ms = ring_full(parts.frames) ? next_frame_ms : no_deadline;
                 continue;  // the page may have changed while it was copied
             }
             deadline_ms = due_ms;

@@ -228,9 +228,10 @@ void TextScreen::replace_pages(std::unique_ptr<ScreenPage> page0) {
         active_page = 0;
         visible_page = 0;
     }
-    note_page_changed(life_);
 }
 
+// What the program finds, not a change it made: the frame thread owes it a
+// frame only if the program leaves it standing (see the frame thread).
 void TextScreen::make_startup_screen() { replace_pages(page_for_mode(text_mode)); }
 
 ScreenPage* TextScreen::program_page() {
@@ -250,7 +251,10 @@ void TextScreen::set_screen_mode(std::int32_t mode) {
         life_.display_mode.load() != DisplayMode::manual && life_.frame_building_enabled.load();
     if (hand_shake) pause_frame_builder();
     replace_pages(page_for_mode(mode));
-    if (!hand_shake) return;
+    if (!hand_shake) {
+        note_page_changed(life_);
+        return;
+    }
     mode_change_state = ModeChange::idle;
     // The builder stood aside while the pages were replaced; now it may
     // take them.

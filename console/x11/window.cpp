@@ -36,10 +36,9 @@ namespace console {
 
 namespace {
 
-constexpr int first_window_width = 1024;
-constexpr int first_window_height = 552;
-// The game's screen mode, the largest frame the console shows: --scale auto
-// fits it to the screen.
+// The game's screen mode, the largest frame the console shows: the window
+// opens at its size times the scale, which the game's first frame keeps,
+// and --scale auto fits it to the screen.
 constexpr int largest_screen_width = 640;
 constexpr int largest_screen_height = 480;
 
@@ -253,8 +252,8 @@ bool manager_holds_size(Display* display) {
     return held;
 }
 
-// The client area takes the frame's size times the scale: the first frame
-// shrinks the first window, a screen-mode change resizes it, and a window
+// The client area takes the frame's size times the scale: a frame of
+// another size than the window opened at resizes it, and a window
 // dragged to another size springs back. Asked once per change; whatever the
 // manager grants instead, the frame is drawn into.
 void ask_for_windowed_size() {
@@ -585,7 +584,8 @@ void create_window(Console& console, X11System& system, const CommandLine& line)
     glutInit(&argc, arguments.data());
     window_state.scale = window_scale(line);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(first_window_width, first_window_height);
+    glutInitWindowSize(largest_screen_width * window_state.scale,
+                       largest_screen_height * window_state.scale);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow("Untitled");
     window_state.window_created = true;

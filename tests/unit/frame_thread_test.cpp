@@ -202,6 +202,29 @@ TEST_F(FrameThreadTest, HandingBackShowsThePageWhateverWasNotedBefore) {
     EXPECT_EQ(newest_frame_line(2), "TWO");
 }
 
+// The program replaces the start-up screen at once; the first frame waits
+// for that, so that the window's first picture is the program's page, at
+// the size the window keeps. Here the program's first statements run as
+// the frame thread first waits.
+TEST_F(FrameThreadTest, FirstFrameIsTheProgramsFirstPage) {
+    system.on_next_wait([&] { show_screen("FIRST"); });
+    start_frame_thread();
+    ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));
+    EXPECT_EQ(newest(), 1) << "one frame, no start-up screen's before it";
+    EXPECT_EQ(console.frames.slots[newest()].height, 480);
+    EXPECT_EQ(newest_frame_line(1), "FIRST");
+    EXPECT_LT(system.total_slept_ms(), 100);
+}
+
+// A program that leaves the start-up screen standing gets its frame half a
+// second in.
+TEST_F(FrameThreadTest, StartUpScreenLeftStandingIsShownLate) {
+    start_frame_thread();
+    ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));
+    EXPECT_EQ(console.frames.slots[newest()].height, 400);
+    EXPECT_EQ(system.total_slept_ms(), 500);
+}
+
 // A screen-mode change wakes the frame thread, which steps aside for it and
 // then shows the new mode's page.
 TEST_F(FrameThreadTest, AnswersAScreenModeChangeAndShowsTheNewPage) {

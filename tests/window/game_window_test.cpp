@@ -1,14 +1,21 @@
 // The game itself, the real binary in a real X server: what it shows, real
 // key events through XTEST, and how it ends.
 
+// gtest before Xlib: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
 #include <signal.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/system.h"
+#include "tests/game/expected_screens.h"
 #include "tests/support/game_texts.h"
+#include "tests/window/scaled_frame.h"
 #include "tests/window/window_fixture.h"
 
 namespace window_testing {
@@ -19,6 +26,66 @@ using namespace game_texts;
 constexpr int screen_width = 640, screen_height = 480;
 
 class GameWindow : public WindowTest {};
+
+// Every size the X server gave each top-level window, from its creation on,
+// as a connection of the test's own hears of them.
+class TopLevelSizes {
+public:
+    explicit TopLevelSizes(const XServer& x) : display_(XOpenDisplay(x.display_name().c_str())) {
+        if (display_ == nullptr) return;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~TopLevelSizes() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    TopLevelSizes(const TopLevelSizes&) = delete;
+    TopLevelSizes& operator=(const TopLevelSizes&) = delete;
+
+    bool listening() const { return display_ != nullptr; }
+
+    std::vector<std::pair<int, int>> of(Window window) {
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event{};
+            XNextEvent(display_, &event);
+            if (event.type == CreateNotify)
+                sizes_[event.xcreatewindow.window].emplace_back(event.xcreatewindow.width,
+                                                                event.xcreatewindow.height);
+            else if (event.type == ConfigureNotify)
+                sizes_[event.xconfigure.window].emplace_back(event.xconfigure.width,
+                                                             event.xconfigure.height);
+        }
+        return sizes_[window];
+    }
+
+private:
+    Display* display_;
+    std::map<Window, std::vector<std::pair<int, int>>> sizes_;
+};
+
+// The window opens at the size it keeps, the screen's times the scale, and
+// the introduction is what it shows first: a start-up screen of 640x400
+// shown before it would have resized the window to that and back.
+TEST_F(GameWindow, OpensAtTheSizeItKeeps) {
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        TopLevelSizes sizes(x_);
+        ASSERT_TRUE(sizes.listening());
+        ASSERT_NO_FATAL_FAILURE(start({GAME_BINARY, "--scale", std::to_string(scale)}));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return shows_exactly(read_shown_frame(display(), window()),
+                                     game_testing::introduction_screen());
+            },
+            start_deadline, screen_poll))
+            << "the introduction never showed";
+        const std::vector<std::pair<int, int>> seen = sizes.of(window());
+        ASSERT_FALSE(seen.empty()) << "the window's creation went unheard";
+        for (const auto& size : seen)
+            EXPECT_EQ(size, std::pair(screen_width * scale, screen_height * scale));
+    }
+}
 
 TEST_F(GameWindow, IntroductionMoveAndPage) {
     ASSERT_NO_FATAL_FAILURE(start_game());
