@@ -6,9 +6,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstddef>
@@ -25,7 +28,6 @@
 #include "console/posix/process_exit.h"
 #include "console/posix/stop_signals.h"
 #include "console/start_up.h"
-#include "console/x11/expose_origin.h"
 #include "console/x11/key_watcher.h"
 #include "console/x11/window_identity.h"
 #include "console/x11/window_room.h"
@@ -58,6 +60,9 @@ struct WindowState {
     // swap, so the first frame drawn after a resize lands in the old buffer,
     // off by the difference in height; one more draw puts it in place.
     bool redraw_after_resize = false;
+    // A redisplay asked for inside the display callback, which freeglut
+    // carries out on its next pass: the event loop must not sleep first.
+    bool redisplay_asked = false;
     // The texture holds the frame on screen, so that an expose repaints it
     // even while paused: powers of two, as OpenGL 1.1 wants, no smaller than
     // the frame.
@@ -82,11 +87,14 @@ struct WindowState {
     int buffer_width = 0;
     int buffer_height = 0;
     bool window_created = false;
+    // The close request came: freeglut destroys the window on this pass.
+    bool closed = false;
     Window window = 0;
-    X11System* system = nullptr;
     Console* console = nullptr;
 };
 WindowState window_state;
+// Set by the key watcher's thread when another client destroyed the window.
+std::atomic<bool> window_destroyed{false};
 
 std::string program_name = "one-shot-before-dawn";
 
@@ -266,16 +274,12 @@ void ask_for_windowed_size() {
     glutReshapeWindow(width, height);
 }
 
-// Every expose and every new frame come here. X keeps no copy of a window's
-// contents, so whatever lay over it or was uncovered by a move is garbage
-// until drawn again: the server's exposes, and calls that freeglut makes of
-// its own accord (a resize, a map), paint the whole window. The builder's
-// exposes alone bring only the rows that changed.
-void on_display() {
+// The newest frame, shown: only its changed rows when nothing else asks for
+// the whole window.
+void show_newest_frame() {
+    if (window_destroyed) return;
     Console& c = *window_state.console;
     FrameRing& ring = c.frames;
-    const Exposes exposes = take_exposes();
-    if (exposes.from_server || !exposes.announced) window_state.repaint_all = true;
     if (ring.oldest == 0) return;
     mark_older_frames_consumed(ring);
     FrameSlot& slot = ring.slots[ring.newest];
@@ -299,8 +303,18 @@ void on_display() {
     mark_older_frames_consumed(ring);
     if (window_state.redraw_after_resize) {
         window_state.redraw_after_resize = false;
+        window_state.redisplay_asked = true;
         glutPostRedisplay();
     }
+}
+
+// freeglut calls this for every expose from the server and of its own
+// accord (a resize, a map). X keeps no copy of a window's contents, so
+// whatever lay over it or was uncovered by a move is garbage until drawn
+// again: the whole window is painted.
+void on_display() {
+    window_state.repaint_all = true;
+    show_newest_frame();
 }
 
 void on_reshape(int width, int height) {
@@ -329,10 +343,10 @@ void toggle_full_screen() {
     XFlush(display);
 }
 
-// freeglut destroys the window right after this and leaves its main loop;
+// freeglut destroys the window right after this, and the event loop ends;
 // the frame thread's stop sequence ends the process.
 void on_close() {
-    window_state.system->set_frame_window(0);
+    window_state.closed = true;
     request_close(window_state.console->life);
 }
 
@@ -574,7 +588,7 @@ int window_scale(const CommandLine& line) {
     return fitting;
 }
 
-void create_window(Console& console, X11System& system, const CommandLine& line) {
+void create_window(Console& console, const CommandLine& line) {
     std::vector<char*> arguments;
     for (const std::string& argument : line.window_arguments)
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -594,23 +608,18 @@ void create_window(Console& console, X11System& system, const CommandLine& line)
     // wants one press per repeat and one release at the end.
     Display* display = glXGetCurrentDisplay();
     XkbSetDetectableAutoRepeat(display, True, nullptr);
-    watch_exposes(display);
     window_state.copy_sub_buffer = copy_sub_buffer_function(display);
     window_state.window = glXGetCurrentDrawable();
     set_window_identity(display, window_state.window);
     // Destroyed by another client (xdotool windowclose, a window manager's
     // clean-up), the window sends no close request and freeglut carries on
-    // without it: the game ends as when the window is closed.
-    start_key_watcher(console.keys, DisplayString(display), window_state.window,
-                      [&console, &system] {
-                          system.set_frame_window(0);
-                          request_close(console.life);
-                      });
-    // No timer and no idle callback: between events the main thread sleeps in
-    // freeglut's select(), and each new frame arrives as an expose.
-    window_state.system = &system;
+    // without it: the game ends as when the window is closed, and nothing is
+    // drawn into the window that is gone.
+    start_key_watcher(console.keys, DisplayString(display), window_state.window, [&console] {
+        window_destroyed = true;
+        request_close(console.life);
+    });
     window_state.console = &console;
-    system.set_frame_window(window_state.window);
 
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
@@ -619,6 +628,27 @@ void create_window(Console& console, X11System& system, const CommandLine& line)
     glutKeyboardUpFunc(on_key_up);
     glutSpecialFunc(on_special_down);
     glutSpecialUpFunc(on_special_up);
+}
+
+// freeglut's own loop sleeps on the X connection alone. This one sleeps on
+// it and on the frame signal together, so that a new frame reaches the
+// window without a trip through the X server; each pass lets freeglut handle
+// whatever X events came (keys, exposes, resizes, the close request). No
+// timer and no idle callback: while nothing comes, the main thread sleeps.
+void run_event_loop(int frame_signal) {
+    Display* display = glXGetCurrentDisplay();
+    pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {frame_signal, POLLIN, 0}};
+    while (!window_state.closed) {
+        window_state.redisplay_asked = false;
+        glutMainLoopEvent();
+        // Events that GL's own requests read off the connection wait in
+        // Xlib's queue, where poll cannot see them.
+        if (window_state.closed || window_state.redisplay_asked || XPending(display) > 0) continue;
+        if (poll(watched, 2, -1) <= 0) continue;
+        eventfd_t frames = 0;
+        if ((watched[1].revents & POLLIN) != 0 && eventfd_read(frame_signal, &frames) == 0)
+            show_newest_frame();
+    }
 }
 
 // Mesa's software renderer splits every frame among threads of its own. For
@@ -647,10 +677,10 @@ void run_console(int argc, char** argv, void (*program)()) {
     Console& console = start_console(*system, program, FrontEnd{});
     close_on_stop_signals(console.life);
 
-    create_window(console, *system, line);
-    glutMainLoop();
+    create_window(console, line);
+    run_event_loop(system->frame_signal());
 
-    // The window is gone (freeglut has shut itself down, so no glut call may
+    // The window is gone (freeglut destroyed it, so no glut call may
     // follow); the stop sequence ends the process.
     request_close(console.life);
     system->park_thread();

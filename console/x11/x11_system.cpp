@@ -7,11 +7,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <sys/eventfd.h>
 
 #include <atomic>
 #include <mutex>
 
 namespace console {
+
+X11System::X11System() : frame_signal_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 namespace {
 
@@ -21,16 +24,14 @@ constexpr unsigned int num_lock_light = 1u << 1;
 constexpr unsigned int scroll_lock_light = 1u << 2;
 
 // The keyboard's state is asked for at start-up on the main thread and then
-// by the frame thread, and both frame builders announce new frames to the
-// window, so this has an X connection of its own that no other code shares.
-// The lock keeps two askers of the keyboard off it at once; announcing needs
-// no reply and takes no lock.
+// by the frame thread, so this has an X connection of its own that no other
+// code shares. The lock keeps two askers of the keyboard off it at once.
 class OwnConnection {
 public:
     // Opened at start-up on the main thread, before any other thread runs.
     OwnConnection() : display_(XOpenDisplay(nullptr)) {
-        // A frame may be announced to a window that is just being destroyed;
-        // that error is only logged.
+        // The keyboard's questions are not worth the game: an error on them
+        // is only logged.
         if (display_ != nullptr) ignore_x_errors_of(display_, "keyboard state");
     }
     ~OwnConnection() {
@@ -38,22 +39,6 @@ public:
     }
     OwnConnection(const OwnConnection&) = delete;
     OwnConnection& operator=(const OwnConnection&) = delete;
-
-    void set_frame_window(Window window) { frame_window_ = window; }
-
-    // An expose of the whole window: freeglut then runs the display callback,
-    // which shows the newest frame. The main thread needs no timer to look
-    // for frames and sleeps while none comes.
-    void announce_frame() {
-        const Window window = frame_window_;
-        if (display_ == nullptr || window == 0) return;
-        XEvent expose{};
-        expose.xexpose.type = Expose;
-        expose.xexpose.window = window;
-        expose.xexpose.count = 0;
-        XSendEvent(display_, window, False, NoEventMask, &expose);
-        XFlush(display_);
-    }
 
     KeyboardState read_keyboard() {
         std::lock_guard guard(lock_);
@@ -79,7 +64,6 @@ public:
 private:
     std::mutex lock_;
     Display* display_;
-    std::atomic<Window> frame_window_{0};
 };
 
 // Without a display there is no state to read and no window to tell;
@@ -97,10 +81,8 @@ DialogAnswer X11System::show_dialog(const DialogRequest& request, DialogStop sto
 
 KeyboardState X11System::keyboard_state() { return own_connection().read_keyboard(); }
 
-void X11System::frame_published() { own_connection().announce_frame(); }
-
-void X11System::set_frame_window(unsigned long window) {
-    own_connection().set_frame_window(window);
-}
+// One write, which wakes the main thread: nothing goes through the X server
+// until the window draws.
+void X11System::frame_published() { eventfd_write(frame_signal_, 1); }
 
 }  // namespace console

@@ -5,19 +5,26 @@
 namespace console {
 
 // The window's System: the Unix clock, waits and exit, the Xlib error
-// dialog, the X keyboard's state, and exposes that wake the window for new
-// frames.
+// dialog, the X keyboard's state, and a signal that wakes the window's event
+// loop for each new frame.
 class X11System : public PosixSystem {
 public:
+    // Start-up, on the main thread, before any other thread runs.
+    X11System();
+
     DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override;
     KeyboardState keyboard_state() override;
     // The window is given the console by start_console's caller; announcing
     // a frame needs none.
     void attach(Console&) override {}
+    // Any thread: a new frame, or the end of a pause, for the window to show.
     void frame_published() override;
-    // The window that frame_published wakes: its X id once it exists, 0 once
-    // it is gone.
-    void set_frame_window(unsigned long window);
+    // An eventfd that frame_published counts up: the window's event loop
+    // waits on it beside its X connection and reads it back to zero.
+    int frame_signal() const { return frame_signal_; }
+
+private:
+    int frame_signal_;
 };
 
 }  // namespace console
