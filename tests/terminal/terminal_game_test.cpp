@@ -165,25 +165,21 @@ TEST_F(TerminalGame, ModifiedKeysEndAPageAndTypeNothingAtThePrompt) {
     }
 }
 
+// Also on the Linux console, which has no alternate screen to put the
+// player's colours back: the game must, though it leaves the clock's colours
+// set between updates.
 TEST_F(TerminalGame, CtrlCAtThePromptEndsInOrder) {
-    start(80, 30, truecolor);
-    ASSERT_TRUE(wait_for_introduction());
-    press_when_waiting("Space");
-    ASSERT_TRUE(wait_for_turn(first_place));
-    pane().send_keys("C-c");
-    expect_orderly_end_and_restored_terminal();
-}
-
-// The Linux console has no alternate screen to put the player's colours
-// back: the game must, though it leaves the clock's colours set between
-// updates.
-TEST_F(TerminalGame, CtrlCOnATerminalWithoutAnAlternateScreen) {
-    start(80, 30, "env -u COLORTERM TERM=linux LANG=C.UTF-8");
-    ASSERT_TRUE(wait_for_introduction());
-    press_when_waiting("Space");
-    ASSERT_TRUE(wait_for_turn(first_place));
-    pane().send_keys("C-c");
-    expect_orderly_end_and_restored_terminal();
+    for (const std::string& terminal :
+         {truecolor, std::string("env -u COLORTERM TERM=linux LANG=C.UTF-8")}) {
+        SCOPED_TRACE(terminal);
+        start(80, 30, terminal);
+        ASSERT_TRUE(wait_for_introduction());
+        press_when_waiting("Space");
+        ASSERT_TRUE(wait_for_turn(first_place));
+        pane().send_keys("C-c");
+        expect_orderly_end_and_restored_terminal();
+        session_.reset();
+    }
 }
 
 // Screen readers and braille displays follow the terminal's cursor: it

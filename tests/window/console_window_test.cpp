@@ -1,6 +1,7 @@
-// The console in a real X server: its window, its presentation, real key
-// events through XTEST and every way the program ends. The program on the
-// console is console_probe, which writes back every key that reaches the queue.
+// The console in a real X server: its window, its presentation and real key
+// events through XTEST (the ways the program ends are in fault_test.cpp).
+// The program on the console is console_probe, which writes back every key
+// that reaches the queue.
 
 // gtest before Xlib: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "console/system.h"
-#include "tests/support/game_texts.h"
 #include "tests/support/screen_reader.h"
 #include "tests/window/window_fixture.h"
 
@@ -323,87 +322,6 @@ TEST_F(ConsoleWindow, CtrlNumLockPausesToo) {
             key_up(display(), "Control_L");
         },
         {100306, -100306, -98, 99, -99});
-}
-
-TEST_F(ConsoleWindow, CtrlBreakEndsWithStatusZero) {
-    ASSERT_NO_FATAL_FAILURE(start_probe());
-    key_down(display(), "Control_L");
-    tap_key(display(), "Pause");  // with Ctrl held, the Break key
-    key_up(display(), "Control_L");
-    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
-}
-
-TEST_F(ConsoleWindow, EndPromptEndsWithTheNextKey) {
-    ASSERT_NO_FATAL_FAILURE(start_probe());
-    tap_key(display(), "Escape");
-    ASSERT_TRUE(wait_for([&] { return screen_line(prompt_row) == game_texts::end_prompt; }));
-    EXPECT_EQ(screen_line(1), "CONSOLE PROBE");
-    EXPECT_EQ(screen_line(29), "Escape ends the probe");
-    EXPECT_TRUE(process().running());
-
-    tap_key(display(), "x");
-    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
-}
-
-// The close request ends the program at once, whatever it is doing.
-enum class CloseState { showing_screen, paused, key_held, end_prompt };
-
-class CloseRequest : public ConsoleWindow, public ::testing::WithParamInterface<CloseState> {};
-
-TEST_P(CloseRequest, EndsWithStatusZero) {
-    ASSERT_NO_FATAL_FAILURE(start_probe());
-    switch (GetParam()) {
-        case CloseState::showing_screen:
-            break;
-        case CloseState::paused:
-            tap_key(display(), "Pause");
-            ASSERT_TRUE(wait_for([&] { return frozen_for(600ms); }));
-            break;
-        case CloseState::key_held:
-            key_down(display(), "Shift_L");
-            ASSERT_TRUE(wait_for([&] { return !events().empty(); }));
-            break;
-        case CloseState::end_prompt:
-            tap_key(display(), "Escape");
-            ASSERT_TRUE(
-                wait_for([&] { return screen_line(prompt_row) == game_texts::end_prompt; }));
-            break;
-    }
-    send_close_request(display(), window());
-    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
-    // The key held while closing goes back up for the next test's sake.
-    if (GetParam() == CloseState::key_held) key_up(display(), "Shift_L");
-}
-
-std::string close_state_name(const ::testing::TestParamInfo<CloseState>& state) {
-    switch (state.param) {
-        case CloseState::showing_screen:
-            return "ShowingScreen";
-        case CloseState::paused:
-            return "Paused";
-        case CloseState::key_held:
-            return "KeyHeld";
-        case CloseState::end_prompt:
-            return "EndPrompt";
-    }
-    return "Unknown";
-}
-
-INSTANTIATE_TEST_SUITE_P(States, CloseRequest,
-                         ::testing::Values(CloseState::showing_screen, CloseState::paused,
-                                           CloseState::key_held, CloseState::end_prompt),
-                         close_state_name);
-
-TEST_F(ConsoleWindow, LostServerEndsWithFailure) {
-    ASSERT_NO_FATAL_FAILURE(start_probe());
-    x_.kill();
-    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_failed);
-}
-
-TEST(ConsoleWithoutDisplay, EndsWithStatusOne) {
-    Process probe({CONSOLE_PROBE});
-    EXPECT_EQ(probe.wait_exit(start_deadline), 1);
-    EXPECT_NE(probe.output().find("freeglut"), std::string::npos) << probe.output();
 }
 
 }  // namespace

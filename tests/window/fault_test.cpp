@@ -1,8 +1,11 @@
-// Faults with the real binaries in a real X server: the close request and
-// Ctrl+Break in every state the game can be in, the error report's answers,
-// a flood of keys, a lost X server, no display, and a modifier left held by
-// a change of focus. The game never raises a run-time error in play, so the
-// error report is opened in console_probe, whose F2 raises one.
+// Every way the game ends and faults with the real binaries in a real X
+// server: the close request and Ctrl+Break in every state the game can be
+// in, and each other way a desktop ends a program during a command; the
+// error report's answers, a flood of keys, a lost X server, no display, and
+// a modifier left held by a change of focus. The game never raises a
+// run-time error in play, and a pause or a held key shows nowhere in it, so
+// those states are reached in console_probe, whose F2 raises an error, whose
+// clock stops while it is paused and which echoes every key event.
 //
 // The tests bound the times generously; each timed end also prints a
 // "[ figure ]" line with what it measured.
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <iostream>
@@ -108,8 +112,13 @@ protected:
     }
 };
 
-enum class State { introduction, prompt, page, end_prompt, error_report };
-enum class Stop { close_request, ctrl_break };
+// The prompt holds a command half typed; paused and key_held are the probe's.
+enum class State { introduction, prompt, page, end_prompt, error_report, paused, key_held };
+// The first two in every state; the others, which a desktop sends any
+// program (a window destroyed by another client, which sends no close
+// request, and the signals of kill, of Ctrl+C in the terminal the game was
+// started from and of that terminal going away), during a command.
+enum class Stop { close_request, ctrl_break, destroyed_window, sigterm, sigint, sighup };
 
 std::string state_name(State state) {
     switch (state) {
@@ -123,28 +132,85 @@ std::string state_name(State state) {
             return "EndPrompt";
         case State::error_report:
             return "ErrorReport";
+        case State::paused:
+            return "Paused";
+        case State::key_held:
+            return "KeyHeld";
     }
     return "Unknown";
 }
 
 std::string stop_name(Stop stop) {
-    return stop == Stop::close_request ? "CloseRequest" : "CtrlBreak";
+    switch (stop) {
+        case Stop::close_request:
+            return "CloseRequest";
+        case Stop::ctrl_break:
+            return "CtrlBreak";
+        case Stop::destroyed_window:
+            return "DestroyedWindow";
+        case Stop::sigterm:
+            return "Sigterm";
+        case Stop::sigint:
+            return "Sigint";
+        case Stop::sighup:
+            return "Sighup";
+    }
+    return "Unknown";
 }
 
 class BreakingOff : public GameFaults,
                     public ::testing::WithParamInterface<std::tuple<State, Stop>> {
 protected:
-    // The game in the state, or the probe with its error report open.
+    ~BreakingOff() override {
+        // The key held while ending goes back up for the next test's sake.
+        if (std::get<0>(GetParam()) == State::key_held) key_up(display(), "Shift_L");
+    }
+
+    // The game in the state, or the probe in one of its own.
     void reach(State state) {
-        if (state == State::error_report) {
-            ASSERT_NO_FATAL_FAILURE(start_probe());
-            ASSERT_NE(open_error_report(), 0u);
-            return;
+        switch (state) {
+            case State::error_report:
+                ASSERT_NO_FATAL_FAILURE(start_probe());
+                ASSERT_NE(open_error_report(), 0u);
+                return;
+            case State::paused: {
+                ASSERT_NO_FATAL_FAILURE(start_probe());
+                tap_key(display(), "Pause");
+                // Paused once its clock has stood still for longer than a tick.
+                std::string tick = screen_line(probe_tick_row);
+                Clock::time_point still_since = Clock::now();
+                ASSERT_TRUE(wait_until(
+                    [&] {
+                        const std::string now = screen_line(probe_tick_row);
+                        if (now != tick) {
+                            tick = now;
+                            still_since = Clock::now();
+                        }
+                        return Clock::now() - still_since >= 600ms;
+                    },
+                    screen_deadline, screen_poll))
+                    << "the probe did not pause";
+                return;
+            }
+            case State::key_held:
+                ASSERT_NO_FATAL_FAILURE(start_probe());
+                key_down(display(), "Shift_L");
+                ASSERT_TRUE(program().wait_for([&](const ScreenText& now) {
+                    return now.line(probe_events_row).find_first_not_of(' ') != std::string::npos;
+                })) << "the probe saw no key held";
+                return;
+            default:
+                break;
         }
         ASSERT_NO_FATAL_FAILURE(start_game());
         if (state == State::introduction) return;
         ASSERT_NO_FATAL_FAILURE(leave_introduction());
         switch (state) {
+            case State::prompt:
+                // In the middle of a command.
+                type_text(display(), "nor");
+                ASSERT_TRUE(wait_for_line(prompt_row(start_location), "> NOR"));
+                break;
             case State::page:
                 command("inv");
                 ASSERT_TRUE(wait_for_line(3, inventory_line));
@@ -164,15 +230,30 @@ protected:
 
     // Sends the request; the time it was sent.
     Clock::time_point request(Stop stop) {
-        if (stop == Stop::close_request) {
-            const Clock::time_point sent = Clock::now();
-            send_close_request(display(), window());
-            return sent;
-        }
-        key_down(display(), "Control_L");
+        if (stop == Stop::ctrl_break) key_down(display(), "Control_L");
         const Clock::time_point sent = Clock::now();
-        tap_key(display(), "Pause");  // with Ctrl held, the Break key
-        key_up(display(), "Control_L");
+        switch (stop) {
+            case Stop::close_request:
+                send_close_request(display(), window());
+                break;
+            case Stop::ctrl_break:
+                tap_key(display(), "Pause");  // with Ctrl held, the Break key
+                key_up(display(), "Control_L");
+                break;
+            case Stop::destroyed_window:
+                XDestroyWindow(display(), window());
+                XFlush(display());
+                break;
+            case Stop::sigterm:
+                kill(process().pid(), SIGTERM);
+                break;
+            case Stop::sigint:
+                kill(process().pid(), SIGINT);
+                break;
+            case Stop::sighup:
+                kill(process().pid(), SIGHUP);
+                break;
+        }
         return sent;
     }
 };
@@ -181,7 +262,7 @@ TEST_P(BreakingOff, EndsWithStatusZeroAtOnce) {
     const auto [state, stop] = GetParam();
     ASSERT_NO_FATAL_FAILURE(reach(state));
     const Ending ending = ending_after(process(), request(stop), stop_deadline);
-    EXPECT_EQ(ending.status, console::exit_orderly);
+    EXPECT_EQ(ending.status, console::exit_orderly) << process().output();
     print_figure(stop_name(stop) + " in " + state_name(state), ending.took);
 }
 
@@ -192,9 +273,15 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<State, Stop>>& p
 INSTANTIATE_TEST_SUITE_P(
     States, BreakingOff,
     ::testing::Combine(::testing::Values(State::introduction, State::prompt, State::page,
-                                         State::end_prompt, State::error_report),
+                                         State::end_prompt, State::error_report, State::paused,
+                                         State::key_held),
                        ::testing::Values(Stop::close_request, Stop::ctrl_break)),
     case_name);
+INSTANTIATE_TEST_SUITE_P(DesktopEnds, BreakingOff,
+                         ::testing::Combine(::testing::Values(State::prompt),
+                                            ::testing::Values(Stop::destroyed_window, Stop::sigterm,
+                                                              Stop::sigint, Stop::sighup)),
+                         case_name);
 
 // No stops the program as an error: the failure status.
 TEST_F(GameFaults, ErrorReportAnsweredNoEndsWithTheFailureStatus) {
@@ -319,7 +406,7 @@ TEST_F(GameFaults, LostServerEndsTheGameWithAFailure) {
     const Ending ending = ending_after(process(), killed, lost_server_deadline);
     ASSERT_TRUE(ending.status) << "still running " << lost_server_deadline.count()
                                << " ms after the server went";
-    EXPECT_NE(*ending.status, console::exit_orderly);
+    EXPECT_EQ(*ending.status, console::exit_failed);
     print_figure("lost server", ending.took);
 }
 

@@ -1,9 +1,9 @@
 // The game itself, the real binary in a real X server: what it shows, real
-// key events through XTEST, and how it ends.
+// key events through XTEST, and its end prompt (every other way it ends is
+// in fault_test.cpp).
 
 // gtest before Xlib: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <map>
 #include <optional>
@@ -128,81 +128,18 @@ TEST_F(GameWindow, TheShotEndsInGreenAndTheEndPromptEndsTheGame) {
     ASSERT_TRUE(program().wait_for_line(last_row, end_prompt));
     auto ending = program().screen();
     ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->line(1), shot_line);
+    // The prompt alone on the last row, under the ending's text.
+    EXPECT_EQ(testing_support::compare_lines(game_testing::end_prompt_below(shot_story), *ending),
+              "");
     EXPECT_EQ(ending->at(1, 1).foreground, 2);
     EXPECT_EQ(ending->at(last_row, 1).foreground, 2);
+    EXPECT_TRUE(process().running()) << "ended before the key";
 
     // The prompt throws away the keys typed before it shows; the first key
     // pressed once it shows ends the game.
     tap_key(display(), "space");
     EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly);
 }
-
-// Every way a desktop ends a program ends the game in order, with status 0,
-// in the middle of a command: its window closed by the manager, destroyed by
-// another client (xdotool windowclose, a manager's clean-up), which sends no
-// close request, or the process sent a signal (kill, Ctrl+C in the terminal
-// it was started from, that terminal going away).
-enum class Ending { close_request, destroyed_window, sigterm, sigint, sighup };
-
-const char* name_of(Ending ending) {
-    switch (ending) {
-        case Ending::close_request:
-            return "CloseRequest";
-        case Ending::destroyed_window:
-            return "DestroyedWindow";
-        case Ending::sigterm:
-            return "Sigterm";
-        case Ending::sigint:
-            return "Sigint";
-        case Ending::sighup:
-            return "Sighup";
-    }
-    return "";
-}
-void PrintTo(Ending ending, std::ostream* out) { *out << name_of(ending); }
-std::string ending_name(const ::testing::TestParamInfo<Ending>& ending) {
-    return name_of(ending.param);
-}
-
-class EndingDuringCommandEntry : public GameWindow, public ::testing::WithParamInterface<Ending> {
-protected:
-    void end_the_game() {
-        switch (GetParam()) {
-            case Ending::close_request:
-                send_close_request(display(), window());
-                break;
-            case Ending::destroyed_window:
-                XDestroyWindow(display(), window());
-                XFlush(display());
-                break;
-            case Ending::sigterm:
-                kill(process().pid(), SIGTERM);
-                break;
-            case Ending::sigint:
-                kill(process().pid(), SIGINT);
-                break;
-            case Ending::sighup:
-                kill(process().pid(), SIGHUP);
-                break;
-        }
-    }
-};
-
-TEST_P(EndingDuringCommandEntry, EndsTheGameInOrder) {
-    ASSERT_NO_FATAL_FAILURE(start_game());
-    tap_key(display(), "space");
-    ASSERT_TRUE(program().wait_for_turn(start_location));
-    type_text(display(), "nor");
-    ASSERT_TRUE(program().wait_for_line(prompt_row(start_location), "> NOR"));
-    end_the_game();
-    EXPECT_EQ(process().wait_exit(screen_deadline), console::exit_orderly) << process().output();
-}
-
-INSTANTIATE_TEST_SUITE_P(Endings, EndingDuringCommandEntry,
-                         ::testing::Values(Ending::close_request, Ending::destroyed_window,
-                                           Ending::sigterm, Ending::sigint, Ending::sighup),
-                         ending_name);
 
 }  // namespace
 }  // namespace window_testing
