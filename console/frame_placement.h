@@ -2,17 +2,21 @@
 
 namespace console {
 
-// Where a frame stands in the window's client area: each frame pixel is a
-// scale×scale block, the top-left corner at (x, y) from the client area's
-// top left.
+// Where a frame stands in the window's client area: the rectangle it covers,
+// its top-left corner at (x, y) from the client area's top left. At a whole
+// scale each frame pixel is a scale×scale block; a frame scaled down to fit
+// has a scale of 0, and its pixels are blended.
 struct FramePlacement {
     int scale = 1;
     int x = 0;
     int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
-// The largest whole scale that fits, centred; a client area too small for
-// the frame in either direction shows it one to one from the top left.
+// The largest whole scale that fits, centred; where not even the frame's own
+// size fits, the frame scaled down to the largest size of its shape that
+// does, centred.
 FramePlacement place_frame(int frame_width, int frame_height, int client_width, int client_height);
 
 // What the display says about the room a window may take.

@@ -137,9 +137,18 @@ RowBand load_texture(const FrameSlot& slot) {
     return rows;
 }
 
-// The frame in the texture as a rectangle of whole blocks, unfiltered, over
-// whatever part of the client area the scissor leaves open. Nearest sampling
-// at each pixel's centre hits the texel of its block exactly.
+// At a whole scale nearest sampling at each pixel's centre hits the texel
+// of its block exactly. A frame scaled down below its size blends the
+// texels around each pixel instead, so that no row or column of a glyph
+// drops out altogether.
+void choose_sampling(const FramePlacement& at) {
+    const GLint filter = at.scale == 0 ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+// The frame in the texture over its rectangle, over whatever part of the
+// client area the scissor leaves open.
 void draw_texture(const FramePlacement& at) {
     const int w = window_state.client_width;
     const int h = window_state.client_height;
@@ -157,12 +166,13 @@ void draw_texture(const FramePlacement& at) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBindTexture(GL_TEXTURE_2D, window_state.texture);
+    choose_sampling(at);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     const auto right = static_cast<GLfloat>(fw) / window_state.texture_width;
     const auto bottom = static_cast<GLfloat>(fh) / window_state.texture_height;
     const int left_x = at.x, top_y = at.y;
-    const int right_x = at.x + fw * at.scale, bottom_y = at.y + fh * at.scale;
+    const int right_x = at.x + at.width, bottom_y = at.y + at.height;
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex2i(left_x, top_y);
@@ -212,11 +222,15 @@ void present_rows(RowBand rows) {
     const FramePlacement at = placement();
     const int w = window_state.client_width;
     const int h = window_state.client_height;
-    // A client area smaller than the frame shows its top left only.
+    const int fh = window_state.frame_height;
+    // The window's rows that show the frame's, rounded outwards; a frame
+    // scaled down blends each row with its neighbours, one pixel further.
+    const int blend = at.scale == 0 ? 1 : 0;
     const int left = std::max(at.x, 0);
-    const int right = std::min(at.x + window_state.frame_width * at.scale, w);
-    const int top = std::max(at.y + rows.top * at.scale, 0);
-    const int bottom = std::min(at.y + rows.bottom * at.scale, h);
+    const int right = std::min(at.x + at.width, w);
+    const int top = std::max(at.y + rows.top * at.height / fh - blend, at.y);
+    const int bottom = std::min(at.y + (rows.bottom * at.height + fh - 1) / fh + blend,
+                                std::min(at.y + at.height, h));
     if (left >= right || top >= bottom) return;
     // GL counts rows from the bottom of the window.
     const int gl_y = h - bottom;

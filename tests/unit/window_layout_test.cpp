@@ -20,16 +20,21 @@ struct PlacementCase {
     FramePlacement expected;
 };
 
-TEST(FramePlacement, LargestWholeScaleCentredOrOneToOneFromTheTopLeft) {
+// At a whole scale of 1 or more the frame is exact blocks; where not even
+// its own size fits it is scaled down whole, its shape kept (scale 0).
+TEST(FramePlacement, LargestWholeScaleCentredOrTheWholeFrameScaledDown) {
     const PlacementCase cases[] = {
-        {640, 480, {1, 0, 0}},
-        {1276, 984, {1, 318, 252}},  // an i3 tile: not quite twice as wide
-        {1280, 1005, {2, 0, 22}},    // maximised by openbox
-        {1280, 1024, {2, 0, 32}},    // full screen
-        {1920, 1440, {3, 0, 0}},
-        {3840, 2160, {4, 640, 120}},  // limited by the height
-        {639, 480, {1, 0, 0}},        // narrower than the frame
-        {800, 479, {1, 0, 0}},        // lower than the frame
+        {640, 480, {1, 0, 0, 640, 480}},
+        {1276, 984, {1, 318, 252, 640, 480}},  // an i3 tile: not quite twice as wide
+        {1280, 1005, {2, 0, 22, 1280, 960}},   // maximised by openbox
+        {1280, 1024, {2, 0, 32, 1280, 960}},   // full screen
+        {1920, 1440, {3, 0, 0, 1920, 1440}},
+        {3840, 2160, {4, 640, 120, 2560, 1920}},  // limited by the height
+        {476, 1040, {0, 0, 341, 476, 357}},       // an i3 tile beside three others
+        {639, 480, {0, 0, 0, 639, 479}},          // a pixel narrower than the frame
+        {800, 479, {0, 81, 0, 638, 479}},         // a pixel lower: limited by the height
+        {320, 240, {0, 0, 0, 320, 240}},          // half the frame exactly
+        {1, 1, {0, 0, 0, 1, 0}},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.client_width) + "x" + std::to_string(c.client_height));
@@ -37,6 +42,8 @@ TEST(FramePlacement, LargestWholeScaleCentredOrOneToOneFromTheTopLeft) {
         EXPECT_EQ(at.scale, c.expected.scale);
         EXPECT_EQ(at.x, c.expected.x);
         EXPECT_EQ(at.y, c.expected.y);
+        EXPECT_EQ(at.width, c.expected.width);
+        EXPECT_EQ(at.height, c.expected.height);
     }
 }
 

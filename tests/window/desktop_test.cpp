@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -297,6 +298,87 @@ TEST_F(CommonMonitor, ScaleFitsTheWorkAreaUnderOpenbox) {
             EXPECT_EQ(output, std::string(GAME_BINARY) + ": " + c.complaint + "\n");
         }
     }
+}
+
+// A plain top-level window, which a tiling manager lays beside the game's.
+Window open_neighbour(Display* display) {
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, 0, 0);
+    XMapWindow(display, window);
+    XFlush(display);
+    return window;
+}
+
+// Where a client area narrower or lower than the frame shows it: the whole
+// frame, scaled down to the largest rectangle of its shape that fits,
+// centred. Black around that rectangle (a pixel of blending aside), and each
+// cell lit, anything but a black space, exactly where the frame's is: a lit
+// cell shows something within its rectangle, an unlit one is black inside.
+// Empty when the window shows that, else what is wrong.
+std::string scaled_down_fault(Display* display, Window window,
+                              const testing_support::ScreenText& frame) {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = read_screen_pixels(display, window, width, height);
+    if (pixels.empty()) return "the window could not be read";
+    if (width >= 640 && height >= 480) return "the window is not smaller than the frame";
+    const double shrink = std::min(width / 640.0, height / 480.0);
+    const double left = (width - 640 * shrink) / 2, top = (height - 480 * shrink) / 2;
+    const auto lit = [&](int x0, int y0, int x1, int y1) {
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+                if (pixels[static_cast<std::size_t>(y) * width + x] != 0xFF000000u) return true;
+        return false;
+    };
+    const int right = static_cast<int>(left + 640 * shrink),
+              bottom = static_cast<int>(top + 480 * shrink);
+    if (lit(0, 0, width, static_cast<int>(top) - 1) || lit(0, bottom + 2, width, height) ||
+        lit(0, 0, static_cast<int>(left) - 1, height) || lit(right + 2, 0, width, height))
+        return "not black around the scaled-down frame";
+    for (int row = 1; row <= 30; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const testing_support::Cell& cell = frame.at(row, column);
+            const bool expected = cell.code != ' ' || cell.background != 0;
+            const int x0 = static_cast<int>(left + (column - 1) * 8 * shrink),
+                      x1 = static_cast<int>(left + column * 8 * shrink),
+                      y0 = static_cast<int>(top + (row - 1) * 16 * shrink),
+                      y1 = static_cast<int>(top + row * 16 * shrink);
+            const bool shown = expected ? lit(x0 - 1, y0 - 1, x1 + 2, y1 + 2)
+                                        : lit(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
+            if (shown != expected)
+                return "the cell at row " + std::to_string(row) + ", column " +
+                       std::to_string(column) + (expected ? " is missing" : " is lit but blank");
+        }
+    return "";
+}
+
+// i3 tiles the game's window beside two others: a third of the screen wide,
+// narrower than the frame, it shows the whole frame scaled down and centred, the introduction's
+// every cell in its place; alone again, the frame is exact blocks.
+TEST_F(Desktop, ATileNarrowerThanTheFrameShowsItWholeScaledDown) {
+    ASSERT_NO_FATAL_FAILURE(start_manager(WindowManagerKind::i3));
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    const testing_support::ScreenText introduction = *last_.text;
+
+    const Window first = open_neighbour(display());
+    const Window second = open_neighbour(display());
+    // A third of the screen's width, once i3 has laid out all three.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto size = window_size(display(), window());
+            return size && size->first <= 1280 / 3;
+        },
+        change_deadline))
+        << "i3 did not tile the game's window beside two others";
+    std::string fault;
+    EXPECT_TRUE(wait_until(
+        [&] { return (fault = scaled_down_fault(display(), window(), introduction)).empty(); },
+        change_deadline))
+        << fault;
+
+    XDestroyWindow(display(), first);
+    XDestroyWindow(display(), second);
+    XFlush(display());
+    EXPECT_TRUE(shows_introduction());
 }
 
 }  // namespace
