@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -366,7 +368,13 @@ bool FrameBuilder::build_from_visible_page() {
 
     const int next = slot_after(previous);
     FrameSlot& slot = ring.slots[next];
-    if (slot.pixels) system_.exit_process(exit_failed);  // the ring has lost track of a buffer
+    if (slot.pixels) {
+        // A fault of the ring's bookkeeping, which a debug build stops at;
+        // a release build ends with the failure status rather than leak.
+        assert(!"the frame ring lost track of a buffer");
+        std::fputs("console: the frame ring lost track of a buffer\n", stderr);
+        system_.exit_process(exit_failed);
+    }
     slot.width = page->width;
     slot.height = page->height;
     slot.changed = changed;

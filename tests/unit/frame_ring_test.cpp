@@ -507,16 +507,25 @@ TEST_F(FrameRingTest, FullRingBuildsNothingUntilFramesAreConsumed) {
     EXPECT_EQ(newest(), 2);
 }
 
-TEST_F(FrameRingTest, ABufferInTheFreeSlotEndsTheProcessWithAFailure) {
+// The ring's bookkeeping broken: a debug build stops at the fault, a release
+// build ends the process with the failure status and says why.
+TEST_F(FrameRingTest, ABufferInTheFreeSlotIsAFault) {
     build_frames(2);
     slot(3).pixels = std::make_unique<std::uint32_t[]>(4);
     draw(7);
+#ifdef NDEBUG
+    testing::internal::CaptureStderr();
     try {
         console.builder.build_frame();
         FAIL() << "the process went on";
     } catch (const testing_support::ProcessExited& exited) {
         EXPECT_EQ(exited.status, console::exit_failed);
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "console: the frame ring lost track of a buffer\n");
+#else
+    EXPECT_DEATH(console.builder.build_frame(), "the frame ring lost track of a buffer");
+#endif
 }
 
 TEST_F(FrameRingTest, ModeChangeRequestPausesTheBuilderUntilIdleAgain) {
