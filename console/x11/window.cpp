@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstddef>
@@ -644,6 +645,12 @@ void create_window(Console& console, const CommandLine& line) {
     glutSpecialUpFunc(on_special_up);
 }
 
+// The window cannot go on: said with the reason, and the failure status.
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "%s: %s: %s\n", program_name.c_str(), what, std::strerror(errno));
+    end_process(exit_failed);
+}
+
 // freeglut's own loop sleeps on the X connection alone. This one sleeps on
 // it and on the frame signal together, so that a new frame reaches the
 // window without a trip through the X server; each pass lets freeglut handle
@@ -658,7 +665,10 @@ void run_event_loop(int frame_signal) {
         // Events that GL's own requests read off the connection wait in
         // Xlib's queue, where poll cannot see them.
         if (window_state.closed || window_state.redisplay_asked || XPending(display) > 0) continue;
-        if (poll(watched, 2, -1) <= 0) continue;
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot wait for the window's events");
+        }
         eventfd_t frames = 0;
         if ((watched[1].revents & POLLIN) != 0 && eventfd_read(frame_signal, &frames) == 0)
             show_newest_frame();
@@ -688,6 +698,8 @@ void run_console(int argc, char** argv, void (*program)()) {
     // Never destroyed: the process ends with _exit while the other threads
     // still use it.
     auto* system = new X11System;
+    // Without it no frame would ever reach the window.
+    if (system->frame_signal() < 0) fail("cannot make the window's frame signal");
     Console& console = start_console(*system, program, FrontEnd{});
     close_on_stop_signals(console.life);
 
