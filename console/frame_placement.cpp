@@ -24,8 +24,10 @@ FramePlacement place_frame(int frame_width, int frame_height, int client_width, 
 int fitting_scale(int frame_width, int frame_height, const WindowRoom& room) {
     int width = room.screen_width, height = room.screen_height;
     if (room.managed && room.work_width > 0 && room.work_height > 0) {
-        width = room.work_width - decoration_width;
-        height = room.work_height - decoration_height;
+        width = room.work_width -
+                (room.decorations_width >= 0 ? room.decorations_width : decoration_width);
+        height = room.work_height -
+                 (room.decorations_height >= 0 ? room.decorations_height : decoration_height);
     } else if (room.managed) {
         width -= unreported_margin_width;
         height -= unreported_margin_height;

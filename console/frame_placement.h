@@ -30,20 +30,24 @@ struct WindowRoom {
     // docks); 0 where it reports none.
     int work_width = 0;
     int work_height = 0;
+    // What the manager says its title bar and borders add to a window's
+    // width and height; -1 where it does not say.
+    int decorations_width = -1;
+    int decorations_height = -1;
 };
 
-// Room for a decorated window that a manager leaves out of its work area:
-// the title bar and the borders. Where no work area is reported the screen
-// loses a larger margin, for panels as well.
+// Room for the title bar and the borders of a decorated window where the
+// manager does not say what they take. Where no work area is reported the
+// screen loses a larger margin, for panels as well.
 inline constexpr int decoration_width = 8;
 inline constexpr int decoration_height = 32;
 inline constexpr int unreported_margin_width = 16;
 inline constexpr int unreported_margin_height = 80;
 
-// The largest scale, from 1 to `largest_scale`, whose window (decorated,
-// where a manager runs) fits the room: the work area where the manager
-// reports one, else the screen less a margin for decorations and panels,
-// else (nothing decorates) the whole screen. At least 1.
+// The largest scale, from 1 to `largest_scale`, whose window (with its
+// decorations, where a manager runs) fits the room: the work area where the
+// manager reports one, else the screen less a margin for decorations and
+// panels, else (nothing decorates) the whole screen. At least 1.
 int fitting_scale(int frame_width, int frame_height, const WindowRoom& room);
 
 inline constexpr int largest_scale = 8;

@@ -593,6 +593,8 @@ PFNGLXCOPYSUBBUFFERMESAPROC copy_sub_buffer_function(Display* display) {
 // which the player is told: a window larger than the screen would put the
 // frame's lower rows, or its title bar, out of reach.
 int window_scale(const CommandLine& line) {
+    // Every screen takes the frame's own size.
+    if (!line.auto_scale && line.scale == 1) return 1;
     const int fitting =
         fitting_scale(largest_screen_width, largest_screen_height,
                       read_window_room(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)));

@@ -48,8 +48,8 @@ TEST(FramePlacement, LargestWholeScaleCentredOrTheWholeFrameScaledDown) {
 }
 
 // The largest scale whose window fits: the work area less the decorations
-// where the manager reports one, the screen less a margin where it does not,
-// the whole screen where nothing decorates the window.
+// (as the manager reports them, or guessed) where the manager reports one, the screen less a margin
+// where it does not, the whole screen where nothing decorates the window.
 TEST(FramePlacement, FittingScaleFitsTheRoomTheDesktopLeaves) {
     struct Case {
         const char* what;
@@ -68,6 +68,9 @@ TEST(FramePlacement, FittingScaleFitsTheRoomTheDesktopLeaves) {
         {"a work area too low for the title bar", {1920, 1080, true, 1920, 991}, 1},
         {"a work area just high enough", {1920, 1080, true, 1920, 992}, 2},
         {"a work area too narrow for the borders", {1280, 1024, true, 1287, 1024}, 1},
+        {"decorations as the manager reports them", {1920, 1080, true, 1920, 991, 2, 31}, 2},
+        {"reported decorations too high", {1920, 1080, true, 1920, 1080, 0, 121}, 1},
+        {"no decorations reported", {1920, 1080, true, 1920, 992, 0, 0}, 2},
         {"2560x1440 with a panel", {2560, 1440, true, 2560, 1412}, 2},
         {"4K with a panel", {3840, 2160, true, 3840, 2132}, 4},
         {"a manager without a work area (i3)", {1920, 1080, true}, 2},
