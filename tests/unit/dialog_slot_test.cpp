@@ -10,6 +10,7 @@
 #include "console/frame_thread.h"
 #include "console/key_queue.h"
 #include "console/operations.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/wait_until.h"
 
@@ -166,8 +167,7 @@ public:
 // the window is closed; the stop sequence wakes the box, the program thread
 // parks and the process ends in order.
 TEST(DialogSlot, TheStopSequenceEndsTheErrorReportsBox) {
-    SlotSystem system;
-    console::Console console{system};
+    testing_support::ConsoleOn<SlotSystem> fake;
     std::atomic<bool> parked{false};
     std::jthread program([&] {
         console::raise_error(5);
@@ -177,22 +177,22 @@ TEST(DialogSlot, TheStopSequenceEndsTheErrorReportsBox) {
             parked = true;
         }
     });
-    ASSERT_TRUE(wait_until([&] { return system.slot.open_box().has_value(); }));
-    ASSERT_TRUE(wait_until([&] { return system.threads_asleep() == 1; }));
-    const std::int64_t start_ms = system.monotonic_ms();
+    ASSERT_TRUE(wait_until([&] { return fake.system.slot.open_box().has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return fake.system.threads_asleep() == 1; }));
+    const std::int64_t start_ms = fake.system.monotonic_ms();
 
-    console::request_close(console.life);
+    console::request_close(fake.console.life);
     std::optional<int> status;
     try {
-        console::run_stop_sequence(console.frame_thread_parts());
+        console::run_stop_sequence(fake.console.frame_thread_parts());
     } catch (const testing_support::ProcessExited& exited) {
         status = exited.status;
     }
     EXPECT_EQ(status, console::exit_orderly);
     program.join();
     EXPECT_TRUE(parked);
-    EXPECT_FALSE(system.slot.open_box().has_value());
-    EXPECT_EQ(system.monotonic_ms(), start_ms) << "something waited on a timer";
+    EXPECT_FALSE(fake.system.slot.open_box().has_value());
+    EXPECT_EQ(fake.system.monotonic_ms(), start_ms) << "something waited on a timer";
 }
 
 }  // namespace
