@@ -23,7 +23,8 @@ wait_for() {  # a text on the pane, up to 15 s
   echo "bench: the pane never showed \"$1\"" >&2
   return 1
 }
-wait_for "WILD ATTACKS"
+# The introduction is the first text the game shows.
+wait_for "[^[:space:]]"
 pid=$(pgrep -P "$("${tmux[@]}" display-message -p '#{pane_pid}')" -x one-shot-before)
 "${tmux[@]}" send-keys Space
 wait_for "^>"
