@@ -35,6 +35,6 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
   "$build/bench/game_bench" 2>>"$log"
   "$build/bench/prompt_floor_bench" 2>>"$log"
   bench/terminal_prompt.sh "$build/app/one-shot-before-dawn" 2>>"$log"
-  node bench/web/web_bench.js build/web/page 20 3 2>>"$log"
+  node bench/web/web_bench.js build/web/page 30 3 2>>"$log"
 } | tee "$table"
 ! grep -q MISSED "$table"

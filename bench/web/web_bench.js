@@ -5,8 +5,8 @@
 // the time from the page's start to the introduction's pixels; the sizes a
 // host sends. Prints rows of bench/run.sh's table.
 //   node bench/web/web_bench.js PAGE_DIRECTORY [SECONDS] [RUNS]
-// The kernel counts processor time in ticks of 10 ms: over 20 s a blank
-// page's 0.6 % is a dozen of them.
+// The kernel counts processor time in ticks of 10 ms: over 30 s a blank
+// page's 0.4 % is a dozen of them.
 'use strict';
 
 const child_process = require('child_process');
@@ -75,7 +75,9 @@ async function cpuPercent(url, ready) {
     const page = await browser.newPage();
     await page.goto(url);
     await ready(page);
-    await sleep(1000);  // start-up's own work settles
+    // Start-up's own work settles: the browser compiles the wasm again,
+    // optimised, in the background for a few seconds.
+    await sleep(3000);
     const pid = browser.process().pid;
     const before = treeTicks(pid);
     await sleep(seconds * 1000);
