@@ -57,17 +57,25 @@ void DialogSlot::close() {
     for (Wakeup* wakeup : queued_) wakeup->notify();
 }
 
-bool DialogSlot::press(std::int32_t code) {
+bool DialogSlot::answer_with(const std::function<std::optional<DialogAnswer>(DialogBox&)>& give) {
     {
         MutexLock guard(lock_);
         if (!box_) return false;
         if (!answer_) {
-            answer_ = box_->press(code);
+            answer_ = give(*box_);
             if (answer_) reporter_->notify();
         }
     }
     changed_();
     return true;
+}
+
+bool DialogSlot::press(std::int32_t code) {
+    return answer_with([code](DialogBox& box) { return box.press(code); });
+}
+
+bool DialogSlot::click(int row, int column) {
+    return answer_with([row, column](DialogBox& box) { return box.button_at(row, column); });
 }
 
 std::optional<DialogBox> DialogSlot::open_box() {

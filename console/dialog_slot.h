@@ -29,6 +29,9 @@ public:
     // The front end's thread: gives a key (a console key code) to the open
     // box; false when none is open.
     bool press(std::int32_t code);
+    // The front end's thread: a click on a cell of the open box (row and
+    // column of its cells); false when none is open.
+    bool click(int row, int column);
     // The front end's thread: the open box as it looks now, if one is.
     std::optional<DialogBox> open_box();
 
@@ -37,6 +40,8 @@ private:
     bool open(const DialogRequest& request, DialogStop stop);
     DialogAnswer answer_of_open_box(DialogStop stop);
     void close();
+    // The open box's answer to a key or a click, if it has none yet.
+    bool answer_with(const std::function<std::optional<DialogAnswer>(DialogBox&)>& give);
 
     System& system_;
     const std::function<void()> changed_;

@@ -33,9 +33,6 @@ const modifierPairs = [
   ['Alt', keyCode.altLeft, keyCode.altRight],
 ];
 
-// The console's DialogAnswer.
-const answer = { ok: 0, yes: 1, no: 2, ctrlBreak: 4 };
-
 const root = document.documentElement;
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -78,53 +75,40 @@ const gamePage = {
     context.putImageData(this.image, 0, 0, 0, top, width, bottom - top);
   },
 
-  openDialog(caption, text, yesNo) {
-    document.getElementById('report-caption').textContent = caption;
-    const lines = document.getElementById('report-text');
-    lines.replaceChildren(...text.split('\n').map((line) => {
+  // The error report's box opened, closed or chose another button: the
+  // dialog shows the box the console laid out, as it is now.
+  dialogChanged() {
+    const view = Module._web_dialog_view();
+    if (!view) {
+      if (dialog.open) dialog.close();
+      return;
+    }
+    const box = JSON.parse(Module.UTF8ToString(view));
+    document.getElementById('report-caption').textContent = box.caption;
+    document.getElementById('report-text').replaceChildren(...box.lines.map((line) => {
       const p = document.createElement('p');
       p.textContent = line;
       return p;
     }));
     const buttons = document.getElementById('report-buttons');
-    const choices = yesNo ? [['Yes', answer.yes], ['No', answer.no]] : [['OK', answer.ok]];
-    buttons.replaceChildren(...choices.map(([label, value]) => {
+    buttons.replaceChildren(...box.buttons.map((label, index) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = label;
-      button.addEventListener('click', () => answerDialog(value));
+      button.addEventListener('click', () => Module._web_dialog_click(index));
       return button;
     }));
-    dialog.dataset.yesNo = yesNo ? '1' : '0';
-    dialog.showModal();
-    buttons.firstChild.focus();
-  },
-
-  closeDialog() {
-    if (dialog.open) dialog.close();
+    if (!dialog.open) dialog.showModal();
+    buttons.children[box.chosen].focus();
   },
 };
 
-function answerDialog(value) {
-  gamePage.closeDialog();
-  Module._web_answer_dialog(value);
-}
-
-// The dialog's keys: Y and N, Enter for the button with the focus, Escape
-// as Yes (or OK), Tab and the arrows between the buttons, Ctrl+Break.
+// While the report is open, the keys pressed are the box's, as the
+// console's key codes: it answers them as in the window (Y, N, Enter,
+// Escape as Yes, Tab and the arrows between the buttons, Ctrl+Break).
 function onDialogKey(event) {
-  event.preventDefault();
-  if (event.type !== 'keydown') return;
-  const yesNo = dialog.dataset.yesNo === '1';
-  const buttons = [...document.getElementById('report-buttons').children];
-  const focused = Math.max(0, buttons.indexOf(document.activeElement));
-  if (event.code === 'Pause' && event.ctrlKey) answerDialog(answer.ctrlBreak);
-  else if (yesNo && event.code === 'KeyY') answerDialog(answer.yes);
-  else if (yesNo && event.code === 'KeyN') answerDialog(answer.no);
-  else if (event.key === 'Escape') answerDialog(yesNo ? answer.yes : answer.ok);
-  else if (event.key === 'Enter' || event.key === ' ') buttons[focused].click();
-  else if (['Tab', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key))
-    buttons[(focused + 1) % buttons.length].focus();
+  const code = pressCode(event);
+  if (code !== 0) Module._web_dialog_key(code);
 }
 
 // The largest whole number of device pixels for each frame pixel that fits
@@ -199,11 +183,11 @@ function toggleFullScreen() {
 
 function onKey(event) {
   if (!gamePage.running) return;
-  if (dialog.open) {
+  event.preventDefault();
+  if (dialog.open && event.type === 'keydown') {
     onDialogKey(event);
     return;
   }
-  event.preventDefault();
   letGoOfModifiersUp(event);
   syncLockKeys(event);
   if (['NumLock', 'CapsLock', 'ScrollLock'].includes(event.code)) return;
@@ -225,7 +209,7 @@ function onKey(event) {
 
 function ended(status) {
   gamePage.running = false;
-  gamePage.closeDialog();
+  if (dialog.open) dialog.close();
   root.dataset.game = 'ended';
   root.dataset.exitStatus = String(status);
   document.getElementById('ended-text').textContent =

@@ -3,8 +3,14 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "console/code_page_437.h"
 #include "console/console.h"
+#include "console/dialog_box.h"
 #include "console/key_queue.h"
 #include "console/start_up.h"
 #include "console/web/web_system.h"
@@ -28,6 +34,37 @@ struct FrameView {
     std::int32_t bottom = 0;
 };
 FrameView frame_view;  // browser's thread only
+
+// A text of the console's code page as a JSON string, in UTF-8.
+std::string json_text(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const char32_t u = unicode_of_cp437(static_cast<std::uint8_t>(c));
+        if (u == U'"' || u == U'\\') {
+            json += '\\';
+            json += static_cast<char>(u);
+        } else if (u < 0x80) {
+            json += static_cast<char>(u);
+        } else if (u < 0x800) {
+            json += static_cast<char>(0xC0 | u >> 6);
+            json += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            json += static_cast<char>(0xE0 | u >> 12);
+            json += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            json += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return json + "\"";
+}
+
+std::string json_texts(const std::vector<std::string_view>& texts) {
+    std::string json = "[";
+    for (const std::string_view text : texts) {
+        if (json.size() > 1) json += ',';
+        json += json_text(text);
+    }
+    return json + "]";
+}
 
 constexpr std::int32_t modifiers[] = {key::shift_left, key::shift_right, key::ctrl_left,
                                       key::ctrl_right, key::alt_left,    key::alt_right};
@@ -97,8 +134,33 @@ EMSCRIPTEN_KEEPALIVE const console::FrameView* web_take_frame() {
     return &frame_view;
 }
 
-EMSCRIPTEN_KEEPALIVE void web_answer_dialog(int answer) {
-    console::page_system->answer_dialog(static_cast<console::DialogAnswer>(answer));
+// The open error report as the page shows it, in JSON: its caption, its
+// lines, its buttons' labels and the chosen button; null when none is open.
+EMSCRIPTEN_KEEPALIVE const char* web_dialog_view() {
+    static std::string view;  // browser's thread only
+    const std::optional<console::DialogBox> box = console::page_system->dialog().open_box();
+    if (!box) return nullptr;
+    std::vector<std::string_view> labels;
+    for (const console::DialogBox::Button& button : box->buttons()) labels.push_back(button.label);
+    view = "{\"caption\":" + console::json_text(box->caption()) +
+           ",\"lines\":" + console::json_texts({box->lines().begin(), box->lines().end()}) +
+           ",\"buttons\":" + console::json_texts(labels) +
+           ",\"chosen\":" + std::to_string(box->chosen()) + "}";
+    return view.c_str();
+}
+
+// A key the page took while the report is open, as a console key code: the
+// box answers as it does in the window.
+EMSCRIPTEN_KEEPALIVE void web_dialog_key(std::int32_t code) {
+    console::page_system->dialog().press(code);
+}
+
+// A click on the report's button `index`.
+EMSCRIPTEN_KEEPALIVE void web_dialog_click(int index) {
+    console::DialogSlot& slot = console::page_system->dialog();
+    const std::optional<console::DialogBox> box = slot.open_box();
+    if (!box || index < 0 || static_cast<std::size_t>(index) >= box->buttons().size()) return;
+    slot.click(box->button_row(), box->buttons()[static_cast<std::size_t>(index)].column);
 }
 
 }  // extern "C"

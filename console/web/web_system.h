@@ -1,24 +1,28 @@
 #pragma once
 
-#include <atomic>
-
+#include "console/dialog_slot.h"
 #include "console/posix/posix_system.h"
 
 namespace console {
 
 // The browser's System: emscripten's clock, calendar, waits and exit (its
 // threads are workers, its exit the page's end of the game), the error
-// report as an HTML dialog, and each new frame asked of the browser's thread
-// as one animation frame.
+// report as an HTML dialog of the box the core lays out, and each new frame
+// asked of the browser's thread as one animation frame.
 class WebSystem : public PosixSystem {
 public:
-    // Program thread: asks the browser's thread to open the dialog and waits
-    // for its answer, or for the program to stop.
-    DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override;
+    WebSystem();
+
+    // The reporting thread waits in the slot; the browser's thread shows
+    // the box and hands it the page's keys and clicks.
+    DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override {
+        return dialog_.show(request, stop);
+    }
     // The page knows the keyboard only from its key events: nothing is held
     // before the first.
     KeyboardState keyboard_state() override { return {}; }
-    void attach(Console& console) override;
+    // The page's functions reach the console through start_console's answer.
+    void attach(Console&) override {}
     // Nothing cancels the console's threads. Said so, emscripten's waits
     // sleep in one go; a thread that could be cancelled wakes every 100 ms
     // to look. (WebAssembly raises no arithmetic trap to route.)
@@ -27,15 +31,12 @@ public:
     static void never_cancelled();
     void frame_published() override;
 
-    // Browser's thread: the dialog's answer, as a DialogAnswer.
-    void answer_dialog(DialogAnswer answer);
+    DialogSlot& dialog() { return dialog_; }
 
 private:
-    Console* console_ = nullptr;
-    // Set by the browser's thread, taken by the program thread.
-    std::atomic<int> answer_{-1};
-    // What the open dialog's thread sleeps on, which the answer notifies.
-    std::atomic<Wakeup*> answer_wakeup_{nullptr};
+    // A box opened, closed or chose another button: the browser's thread
+    // shows it as it is now.
+    DialogSlot dialog_;
 };
 
 }  // namespace console

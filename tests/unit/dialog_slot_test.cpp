@@ -92,6 +92,21 @@ TEST(DialogSlot, TheFrontEndsKeysAnswerTheBoxAndWakeTheReporter) {
     EXPECT_FALSE(bench.slot.press('n'));
 }
 
+// A click answers with the button under it, and nothing elsewhere.
+TEST(DialogSlot, AClickOnAButtonAnswersTheBox) {
+    Bench bench;
+    EXPECT_FALSE(bench.slot.click(0, 0)) << "no box is open";
+    Reporter reporter(bench, question);
+    ASSERT_TRUE(wait_until([&] { return bench.system.threads_asleep() == 1; }));
+    const console::DialogBox box = *bench.slot.open_box();
+    EXPECT_TRUE(bench.slot.click(0, 0)) << "the caption bar";
+    EXPECT_TRUE(bench.slot.click(box.button_row(), box.buttons()[1].column - 1));
+    EXPECT_FALSE(reporter.done());
+    EXPECT_TRUE(bench.slot.click(box.button_row(), box.buttons()[1].column));
+    ASSERT_TRUE(wait_until([&] { return reporter.done(); }));
+    EXPECT_EQ(reporter.answer(), DialogAnswer::no);
+}
+
 // The stop wakes the box at once: the wait is woken, never timed out.
 TEST(DialogSlot, AStopWhileTheBoxIsOpenEndsItWithoutATimer) {
     for (const console::DialogRequest* request : {&question, &critical}) {

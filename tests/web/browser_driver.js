@@ -4,6 +4,7 @@
 // events, named as KeyboardEvent.code names them.
 //
 //   down KEY | up KEY | press KEY | type TEXT  the keyboard
+//   click SELECTOR         the mouse's click on the element
 //   pixels                 "WIDTH HEIGHT BASE64" of the canvas's RGBA bytes
 //   shown                  the same of the page's room above the notes as a
 //                          screenshot shows it, in device pixels
@@ -92,6 +93,7 @@ async function main() {
     up: (key) => page.keyboard.up(key),
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
+    click: (selector) => page.click(selector),
     pixels: () => page.evaluate(readImage, 'canvas'),
     shown: async () => {
       const png = await page.screenshot({ encoding: 'base64' });

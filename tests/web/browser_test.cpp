@@ -480,7 +480,8 @@ TEST_F(BrowserGame, APageWithoutTheIsolationHeadersSaysSo) {
 struct Answer {
     const char* name;
     const char* error_key;
-    const char* key;
+    // Keys pressed one after the other, or "click SELECTOR" for the mouse.
+    const char* answer;
     bool goes_on;
 };
 
@@ -506,7 +507,13 @@ TEST_P(ErrorReport, AnswerDecidesTheEnd) {
     EXPECT_TRUE(page().wait_for_line(2, "before the error")) << "the screen under the report";
     EXPECT_EQ(page().attribute("game"), "running") << "the report blocks the program";
 
-    page().press(answer.key);
+    const std::string given = answer.answer;
+    if (given.rfind("click ", 0) == 0) {
+        EXPECT_EQ(page().command(given), "ok");
+    } else {
+        std::istringstream keys(given);
+        for (std::string key; keys >> key;) page().press(key);
+    }
     if (answer.goes_on) {
         ASSERT_TRUE(page().wait_for_line(3, "went on"));
         ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
@@ -517,12 +524,14 @@ TEST_P(ErrorReport, AnswerDecidesTheEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ErrorReport,
-                         ::testing::Values(Answer{"Yes", "KeyE", "KeyY", true},
-                                           Answer{"No", "KeyE", "KeyN", false},
-                                           Answer{"EscapeIsYes", "KeyE", "Escape", true},
-                                           Answer{"CriticalOk", "KeyC", "Enter", false}),
-                         [](const auto& answer) { return std::string(answer.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ErrorReport,
+    ::testing::Values(Answer{"Yes", "KeyE", "KeyY", true}, Answer{"No", "KeyE", "KeyN", false},
+                      Answer{"EscapeIsYes", "KeyE", "Escape", true},
+                      Answer{"TabThenEnterIsNo", "KeyE", "Tab Enter", false},
+                      Answer{"ClickOnNo", "KeyE", "click #report-buttons button:last-child", false},
+                      Answer{"CriticalOk", "KeyC", "Enter", false}),
+    [](const auto& answer) { return std::string(answer.param.name); });
 
 }  // namespace
 }  // namespace web_testing
