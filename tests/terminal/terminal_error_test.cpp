@@ -62,22 +62,18 @@ protected:
     std::unique_ptr<TmuxSession> session_;
 };
 
+// No, by its letter or by Tab to its button and Enter.
 TEST_F(TerminalErrorReport, NoEndsTheProgramWithTheFailureStatus) {
-    start("error");
-    ASSERT_NO_FATAL_FAILURE(wait_for_box(
-        {"Unhandled Error #5", "Line:7", "Illegal function call", "Continue?", "Yes", "No"}));
-    pane().send_keys("n");
-    EXPECT_EQ(pane().wait_exit(screen_deadline), 70);
-    expect_restored_terminal();
-}
-
-TEST_F(TerminalErrorReport, TabToNoAndEnterEndsTheProgram) {
-    start("error");
-    ASSERT_NO_FATAL_FAILURE(wait_for_box({"Unhandled Error #5"}));
-    pane().send_keys("Tab");
-    pane().send_keys("Enter");
-    EXPECT_EQ(pane().wait_exit(screen_deadline), 70);
-    expect_restored_terminal();
+    const std::vector<std::vector<std::string>> answers = {{"n"}, {"Tab", "Enter"}};
+    for (const std::vector<std::string>& keys : answers) {
+        SCOPED_TRACE(keys.front());
+        start("error");
+        ASSERT_NO_FATAL_FAILURE(wait_for_box(
+            {"Unhandled Error #5", "Line:7", "Illegal function call", "Continue?", "Yes", "No"}));
+        for (const std::string& key : keys) pane().send_keys(key);
+        EXPECT_EQ(pane().wait_exit(screen_deadline), 70);
+        expect_restored_terminal();
+    }
 }
 
 TEST_F(TerminalErrorReport, EscapeGoesOnAndTheBoxGoes) {
