@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/game/expected_screens.h"
+#include "tests/support/game_texts.h"
 #include "tests/window/png_file.h"
 #include "tests/window/window_fixture.h"
 #include "tests/window/window_manager.h"
@@ -312,11 +313,12 @@ Window open_neighbour(Display* display) {
 // Where a client area narrower or lower than the frame shows it: the whole
 // frame, scaled down to the largest rectangle of its shape that fits,
 // centred. Black around that rectangle (a pixel of blending aside), and each
-// cell lit, anything but a black space, exactly where the frame's is: a lit
-// cell shows something within its rectangle, an unlit one is black inside.
-// Empty when the window shows that, else what is wrong.
-std::string scaled_down_fault(Display* display, Window window,
-                              const testing_support::ScreenText& frame) {
+// cell lit (the game draws on black) exactly where the expected rows have a
+// character: a lit cell shows something within its rectangle, an unlit one
+// is black inside. The clock's row, which keeps changing, is left out when
+// `clock_shown` is set. Empty when the window shows that, else what is wrong.
+std::string scaled_down_fault(Display* display, Window window, const std::vector<std::string>& rows,
+                              bool clock_shown = false) {
     int width = 0, height = 0;
     const std::vector<std::uint32_t> pixels = read_screen_pixels(display, window, width, height);
     if (pixels.empty()) return "the window could not be read";
@@ -334,10 +336,13 @@ std::string scaled_down_fault(Display* display, Window window,
     if (lit(0, 0, width, static_cast<int>(top) - 1) || lit(0, bottom + 2, width, height) ||
         lit(0, 0, static_cast<int>(left) - 1, height) || lit(right + 2, 0, width, height))
         return "not black around the scaled-down frame";
-    for (int row = 1; row <= 30; ++row)
+    for (int row = 1; row <= 30; ++row) {
+        if (clock_shown && row == game_texts::clock_row) continue;
+        const std::string text =
+            row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : "";
         for (int column = 1; column <= 80; ++column) {
-            const testing_support::Cell& cell = frame.at(row, column);
-            const bool expected = cell.code != ' ' || cell.background != 0;
+            const bool expected =
+                column <= static_cast<int>(text.size()) && text[column - 1] != ' ';
             const int x0 = static_cast<int>(left + (column - 1) * 8 * shrink),
                       x1 = static_cast<int>(left + column * 8 * shrink),
                       y0 = static_cast<int>(top + (row - 1) * 16 * shrink),
@@ -348,16 +353,18 @@ std::string scaled_down_fault(Display* display, Window window,
                 return "the cell at row " + std::to_string(row) + ", column " +
                        std::to_string(column) + (expected ? " is missing" : " is lit but blank");
         }
+    }
     return "";
 }
 
 // i3 tiles the game's window beside two others: a third of the screen wide,
-// narrower than the frame, it shows the whole frame scaled down and centred, the introduction's
-// every cell in its place; alone again, the frame is exact blocks.
+// narrower than the frame, it shows the whole frame scaled down and centred,
+// the introduction's every cell in its place, and then a turn, whose typed
+// letters reach it as changed rows while the clock runs; alone again, the
+// frame is exact blocks.
 TEST_F(Desktop, ATileNarrowerThanTheFrameShowsItWholeScaledDown) {
     ASSERT_NO_FATAL_FAILURE(start_manager(WindowManagerKind::i3));
     ASSERT_NO_FATAL_FAILURE(start_game());
-    const testing_support::ScreenText introduction = *last_.text;
 
     const Window first = open_neighbour(display());
     const Window second = open_neighbour(display());
@@ -370,15 +377,36 @@ TEST_F(Desktop, ATileNarrowerThanTheFrameShowsItWholeScaledDown) {
         change_deadline))
         << "i3 did not tile the game's window beside two others";
     std::string fault;
-    EXPECT_TRUE(wait_until(
-        [&] { return (fault = scaled_down_fault(display(), window(), introduction)).empty(); },
-        change_deadline))
+    const auto shows_scaled_down = [&](const std::vector<std::string>& rows, bool clock_shown) {
+        return wait_until(
+            [&] {
+                fault = scaled_down_fault(display(), window(), rows, clock_shown);
+                return fault.empty();
+            },
+            change_deadline);
+    };
+    EXPECT_TRUE(shows_scaled_down(game_testing::introduction_screen(), false)) << fault;
+
+    ASSERT_TRUE(take_focus(display(), window()));
+    tap_key(display(), "space");
+    EXPECT_TRUE(shows_scaled_down(game_testing::turn_screen(game_texts::start_location), true))
+        << fault;
+    type_text(display(), "nor");
+    EXPECT_TRUE(
+        shows_scaled_down(game_testing::turn_screen(game_texts::start_location, "NOR"), true))
         << fault;
 
     XDestroyWindow(display(), first);
     XDestroyWindow(display(), second);
     XFlush(display());
-    EXPECT_TRUE(shows_introduction());
+    EXPECT_TRUE(wait_until(
+        [&] {
+            last_ = program().shown_frame();
+            return last_.text &&
+                   last_.text->line(game_texts::prompt_row(game_texts::start_location)) == "> NOR";
+        },
+        change_deadline))
+        << "the turn is not exact blocks in the whole tile again: " << last_.fault;
 }
 
 }  // namespace
