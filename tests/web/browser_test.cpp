@@ -439,8 +439,8 @@ TEST_F(BrowserGame, ThePageDescribesItselfWithTheGamesIconAndTheManualsCommandsA
     for (const char* size : {"48x48", "256x256"}) {
         const std::string icon = query(std::string("link[rel=icon][sizes='") + size + "']", "href");
         ASSERT_FALSE(icon.empty()) << "no icon of " << size;
-        EXPECT_EQ(page().command("fetch " + icon),
-                  base64_of_file(std::string(GAME_ICONS "/") + size + ".png"))
+        EXPECT_TRUE(page().command("fetch " + icon) ==
+                    base64_of_file(std::string(GAME_ICONS "/") + size + ".png"))
             << icon << " is not the game's icon of " << size;
     }
 
