@@ -529,6 +529,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Answer{"Yes", "KeyE", "KeyY", true}, Answer{"No", "KeyE", "KeyN", false},
                       Answer{"EscapeIsYes", "KeyE", "Escape", true},
                       Answer{"TabThenEnterIsNo", "KeyE", "Tab Enter", false},
+                      Answer{"EscapeIsYesOnNo", "KeyE", "Tab Escape", true},
+                      // Had Space answered, it would have been Yes.
+                      Answer{"SpaceAnswersNothing", "KeyE", "Space KeyN", false},
                       Answer{"ClickOnNo", "KeyE", "click #report-buttons button:last-child", false},
                       Answer{"CriticalOk", "KeyC", "Enter", false}),
     [](const auto& answer) { return std::string(answer.param.name); });
