@@ -113,7 +113,8 @@ function onDialogKey(event) {
 
 // The largest whole number of device pixels for each frame pixel that fits
 // the room above the notes, centred on black, every frame pixel an exact
-// square block at any devicePixelRatio. The place and the scale go in a
+// square block at any devicePixelRatio; a room smaller than the frame shows
+// it whole, scaled down to fit, blended. The place and the scale go in a
 // transform: layout rounds lengths to 1/64 of a CSS pixel, so that at 1.5 a
 // canvas placed by left and width lands a sliver off whole device pixels
 // and blends its edges, while a transform keeps the exact fractions.
@@ -122,12 +123,14 @@ function placeCanvas() {
   const room = document.getElementById('room').getBoundingClientRect();
   const roomWidth = Math.floor(room.width * ratio);
   const roomHeight = Math.floor(room.height * ratio);
-  const scale = Math.max(1, Math.floor(Math.min(roomWidth / canvas.width, roomHeight / canvas.height)));
-  const width = canvas.width * scale, height = canvas.height * scale;
-  const left = Math.max(0, Math.floor((roomWidth - width) / 2));
-  const top = Math.max(0, Math.floor((roomHeight - height) / 2));
+  const fits = Math.min(roomWidth / canvas.width, roomHeight / canvas.height);
+  const scale = fits >= 1 ? Math.floor(fits) : fits;
+  const width = Math.floor(canvas.width * scale), height = Math.floor(canvas.height * scale);
+  const left = Math.floor((roomWidth - width) / 2);
+  const top = Math.floor((roomHeight - height) / 2);
   canvas.style.width = canvas.width + 'px';
   canvas.style.height = canvas.height + 'px';
+  canvas.style.imageRendering = fits >= 1 ? '' : 'auto';
   canvas.style.transform = `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
 }
 

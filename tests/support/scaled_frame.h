@@ -35,4 +35,15 @@ ShownFrame read_scaled_frame(std::span<const std::uint32_t> pixels, int width, i
 // True when the frame shows exactly these rows (and no cell unreadable).
 bool shows_exactly(const ShownFrame& frame, const std::vector<std::string>& rows);
 
+// Where an area narrower or lower than the frame shows it: the whole frame,
+// scaled down to the largest rectangle of its shape that fits, centred.
+// Black around that rectangle (a pixel of blending aside), and each cell lit
+// (the game draws on black) exactly where the expected rows have a
+// character: a lit cell shows something within its rectangle, an unlit one
+// is black inside. Row `skip_row` (from 1; 0 for none), one that keeps
+// changing such as the clock's, is left out. Empty when the area shows that,
+// else what is wrong.
+std::string scaled_down_fault(std::span<const std::uint32_t> pixels, int width, int height,
+                              const std::vector<std::string>& rows, int skip_row = 0);
+
 }  // namespace testing_support

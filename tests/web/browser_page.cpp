@@ -164,9 +164,13 @@ std::optional<testing_support::ScreenText> BrowserPage::screen() {
     return last_screen_;
 }
 
+std::vector<std::uint32_t> BrowserPage::shown_pixels(int& width, int& height) {
+    return image("shown", width, height);
+}
+
 testing_support::ShownFrame BrowserPage::shown() {
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> words = image("shown", width, height);
+    const std::vector<std::uint32_t> words = shown_pixels(width, height);
     testing_support::ShownFrame frame = testing_support::read_scaled_frame(words, width, height);
     if (frame.text) last_screen_ = frame.text;
     return frame;

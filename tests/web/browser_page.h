@@ -39,8 +39,10 @@ public:
 
     // The canvas read back as text; nothing before it holds a frame.
     std::optional<testing_support::ScreenText> screen();
-    // The frame as the page shows it, read from a screenshot of the room
-    // above the notes in device pixels.
+    // A screenshot of the room above the notes in device pixels, as BGRA
+    // words; empty when there is none.
+    std::vector<std::uint32_t> shown_pixels(int& width, int& height);
+    // The frame as the page shows it there, read as exact blocks.
     testing_support::ShownFrame shown();
     // The page's size in CSS pixels and its devicePixelRatio, as Chromium
     // emulates a screen; then the browser window's own again.

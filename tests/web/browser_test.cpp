@@ -225,36 +225,53 @@ TEST_F(BrowserGame, AltHeldWhenTheFocusLeftDoesNotSwallowTheNextEnter) {
 // The frame as shown, in device pixels: each screen pixel an exact block of
 // the largest whole number of device pixels that fits the room above the
 // notes, centred on black, at each ratio (1.5 takes 2), after a change of
-// ratio alone, after a resize alone, and in and out of full screen. Each
-// size keeps its scale with notes of any height up to 160 CSS pixels.
+// ratio alone, after a resize alone, and in and out of full screen; a room
+// smaller than the frame shows it whole, scaled down. Each size keeps its
+// scale with notes of any height up to 160 CSS pixels.
 struct Screen {
     double ratio;
     int width;  // CSS pixels
     int height;
-    int scale;  // device pixels a screen pixel
+    int scale;  // device pixels a screen pixel; 0 for a room smaller than the frame
 };
 
 TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
     ASSERT_NO_FATAL_FAILURE(start_game());
-    testing_support::ShownFrame last;
+    std::string fault;
     auto shows_introduction_at = [&](int scale) {
         return testing_support::wait_until(
             [&] {
-                last = page().shown();
-                return shows_exactly(last, introduction_screen) &&
-                       testing_support::expected_placement(last.width, last.height).scale == scale;
+                int width = 0, height = 0;
+                const std::vector<std::uint32_t> pixels = page().shown_pixels(width, height);
+                const std::string area =
+                    std::to_string(width) + "x" + std::to_string(height) + " device pixels: ";
+                if (scale == 0) {
+                    fault = testing_support::scaled_down_fault(pixels, width, height,
+                                                               introduction_screen);
+                    fault = fault.empty() ? "" : area + fault;
+                    return fault.empty();
+                }
+                const testing_support::ShownFrame shown =
+                    testing_support::read_scaled_frame(pixels, width, height);
+                const int fitting = testing_support::expected_placement(width, height).scale;
+                fault = !shown.fault.empty()                         ? shown.fault
+                        : !shows_exactly(shown, introduction_screen) ? "not the introduction"
+                        : fitting != scale ? "scale " + std::to_string(fitting)
+                                           : "";
+                fault = fault.empty() ? "" : area + fault;
+                return fault.empty();
             },
             10s, 50ms);
     };
     const Screen screens[] = {
         {1, 1000, 800, 1}, {1.5, 1000, 800, 2}, {2, 1000, 700, 2},
-        {3, 1000, 800, 4}, {3, 700, 640, 3},
+        {3, 1000, 800, 4}, {3, 700, 640, 3},    {1, 600, 500, 0},
     };
     for (const Screen& screen : screens) {
         page().set_viewport(screen.width, screen.height, screen.ratio);
         EXPECT_TRUE(shows_introduction_at(screen.scale))
-            << "at " << screen.ratio << " on " << screen.width << "x" << screen.height << ": "
-            << last.width << "x" << last.height << " device pixels, " << last.fault;
+            << "at " << screen.ratio << " on " << screen.width << "x" << screen.height << ", "
+            << fault;
     }
 
     // The browser's screen is 1600x1200: full screen takes scale 2.
@@ -265,15 +282,13 @@ TEST_F(BrowserGame, FrameIsExactAtEveryPixelRatioAfterResizesAndInFullScreen) {
     ASSERT_TRUE(testing_support::wait_until([&] { return page().command("fullscreen") == "true"; },
                                             5s, 10ms))
         << "Alt+Enter did not make the page full screen";
-    EXPECT_TRUE(shows_introduction_at(2))
-        << "in full screen: " << last.width << "x" << last.height << ", " << last.fault;
+    EXPECT_TRUE(shows_introduction_at(2)) << "in full screen, " << fault;
     EXPECT_EQ(page().command("words full-screen"), "Leave full screen");
     page().command("click #full-screen");
     ASSERT_TRUE(testing_support::wait_until([&] { return page().command("fullscreen") == "false"; },
                                             5s, 10ms))
         << "the button did not leave full screen";
-    EXPECT_TRUE(shows_introduction_at(1))
-        << "out of full screen: " << last.width << "x" << last.height << ", " << last.fault;
+    EXPECT_TRUE(shows_introduction_at(1)) << "out of full screen, " << fault;
     EXPECT_EQ(page().command("words full-screen"), "Full screen");
 }
 

@@ -310,51 +310,16 @@ Window open_neighbour(Display* display) {
     return window;
 }
 
-// Where a client area narrower or lower than the frame shows it: the whole
-// frame, scaled down to the largest rectangle of its shape that fits,
-// centred. Black around that rectangle (a pixel of blending aside), and each
-// cell lit (the game draws on black) exactly where the expected rows have a
-// character: a lit cell shows something within its rectangle, an unlit one
-// is black inside. The clock's row, which keeps changing, is left out when
-// `clock_shown` is set. Empty when the window shows that, else what is wrong.
+// What is wrong with the window's pixels as a frame scaled down into a client
+// area narrower or lower than it (see testing_support::scaled_down_fault);
+// the clock's row, which keeps changing, left out when `clock_shown` is set.
 std::string scaled_down_fault(Display* display, Window window, const std::vector<std::string>& rows,
                               bool clock_shown = false) {
     int width = 0, height = 0;
     const std::vector<std::uint32_t> pixels = read_screen_pixels(display, window, width, height);
     if (pixels.empty()) return "the window could not be read";
-    if (width >= 640 && height >= 480) return "the window is not smaller than the frame";
-    const double shrink = std::min(width / 640.0, height / 480.0);
-    const double left = (width - 640 * shrink) / 2, top = (height - 480 * shrink) / 2;
-    const auto lit = [&](int x0, int y0, int x1, int y1) {
-        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
-                if (pixels[static_cast<std::size_t>(y) * width + x] != 0xFF000000u) return true;
-        return false;
-    };
-    const int right = static_cast<int>(left + 640 * shrink),
-              bottom = static_cast<int>(top + 480 * shrink);
-    if (lit(0, 0, width, static_cast<int>(top) - 1) || lit(0, bottom + 2, width, height) ||
-        lit(0, 0, static_cast<int>(left) - 1, height) || lit(right + 2, 0, width, height))
-        return "not black around the scaled-down frame";
-    for (int row = 1; row <= 30; ++row) {
-        if (clock_shown && row == game_texts::clock_row) continue;
-        const std::string text =
-            row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : "";
-        for (int column = 1; column <= 80; ++column) {
-            const bool expected =
-                column <= static_cast<int>(text.size()) && text[column - 1] != ' ';
-            const int x0 = static_cast<int>(left + (column - 1) * 8 * shrink),
-                      x1 = static_cast<int>(left + column * 8 * shrink),
-                      y0 = static_cast<int>(top + (row - 1) * 16 * shrink),
-                      y1 = static_cast<int>(top + row * 16 * shrink);
-            const bool shown = expected ? lit(x0 - 1, y0 - 1, x1 + 2, y1 + 2)
-                                        : lit(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
-            if (shown != expected)
-                return "the cell at row " + std::to_string(row) + ", column " +
-                       std::to_string(column) + (expected ? " is missing" : " is lit but blank");
-        }
-    }
-    return "";
+    return testing_support::scaled_down_fault(pixels, width, height, rows,
+                                              clock_shown ? game_texts::clock_row : 0);
 }
 
 // i3 tiles the game's window beside two others: a third of the screen wide,
