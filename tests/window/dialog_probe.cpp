@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         request = {std::string(ok_caption), std::string(ok_text), console::DialogButtons::ok};
     else {
         std::fprintf(stderr, "usage: dialog_probe yes_no|ok\n");
-        return exit_usage;
+        return console::exit_usage;
     }
     // Blocked in every thread, taken by the stopper alone.
     sigset_t stop_signal;

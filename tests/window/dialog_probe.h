@@ -13,8 +13,6 @@ inline constexpr std::string_view yes_no_text = "Line:57\nIllegal function call\
 inline constexpr std::string_view ok_caption = "Critical Error #1";
 inline constexpr std::string_view ok_text = "Out of memory";
 
-inline constexpr int exit_usage = 2;
-
 inline constexpr int exit_status(console::DialogAnswer answer) {
     switch (answer) {
         case console::DialogAnswer::ok:
@@ -28,7 +26,7 @@ inline constexpr int exit_status(console::DialogAnswer answer) {
         case console::DialogAnswer::ctrl_break:
             return 14;
     }
-    return exit_usage;
+    return console::exit_usage;
 }
 
 }  // namespace dialog_probe
