@@ -104,6 +104,10 @@ public:
     void present_screen();
     // Program thread: hands presentation back to the frame thread.
     void auto_present();
+    // A screen-mode change waits for the builder to step aside.
+    bool mode_change_asked() const {
+        return screen_.mode_change_state.load() == ModeChange::requested;
+    }
     // Start-up, before the frame thread runs: what the front end shows.
     void serve(FrontEnd front_end) { front_end_ = front_end; }
 

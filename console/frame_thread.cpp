@@ -50,21 +50,28 @@ void run_frame_thread(FrameThreadParts parts) {
         std::int64_t deadline_ms = no_deadline;
         // Only the program thread moves presentation out of manual, so once
         // this sees it not manual the builder is this thread's. A hand-over
-        // keeps the program thread waiting, so it has no burst to settle.
-        const bool switching = life.display_mode == DisplayMode::switching;
+        // and a screen-mode change keep the program thread waiting, so they
+        // have no burst to settle: they are answered at once.
+        const bool switching =
+            life.display_mode == DisplayMode::switching || parts.builder.mode_change_asked();
         const bool changed = life.page_changed;
         if (life.display_mode != DisplayMode::manual &&
             (owed_ms != no_deadline || changed || switching)) {
             const std::int64_t now_ms = system.monotonic_ms();
             if (changed && settled_ms < 0) settled_ms = now_ms + page_settle_ms;
+            // The program sleeps until a key: its burst is done.
+            if (changed && life.page_settled) settled_ms = std::min(settled_ms, now_ms);
             const std::int64_t wanted_ms =
                 switching ? now_ms : std::min(owed_ms, changed ? settled_ms : no_deadline);
             const std::int64_t due_ms = std::max(next_frame_ms, wanted_ms);
             if (now_ms >= due_ms) {
                 life.page_changed = false;
                 settled_ms = -1;
+                const int newest = parts.frames.newest;
                 parts.builder.build_frame();
-                next_frame_ms = now_ms + shortest_frame_gap_ms;
+                // A pass that built nothing (it stood aside for a screen-mode
+                // change, or the page had not changed) holds back no frame.
+                if (parts.frames.newest != newest) next_frame_ms = now_ms + shortest_frame_gap_ms;
                 owed_ms = ring_full(parts.frames) ? next_frame_ms : no_deadline;
                 continue;  // the page may have changed while it was copied
             }

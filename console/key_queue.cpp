@@ -226,7 +226,10 @@ std::string KeyQueue::poll_key() {
         else
             wait = !characters_waiting(*this) && !life_.stop_requested && !life_.exiting;
     }
-    if (wait) system_.wait(life_.program_wakeup, seen, no_deadline);
+    if (wait) {
+        note_page_settled(life_);
+        system_.wait(life_.program_wakeup, seen, no_deadline);
+    }
     MutexLock guard(lock);
     return take_key_text(*this);
 }
@@ -258,6 +261,7 @@ void KeyQueue::wait_for_key() {
         error_.statement_check(0);
         if (wake) return;
         if (life_.exiting) return;
+        note_page_settled(life_);
         system_.wait(life_.program_wakeup, seen, no_deadline);
     }
 }

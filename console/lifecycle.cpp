@@ -17,6 +17,9 @@ void request_close(Lifecycle& life) {
 }
 
 void note_page_changed(Lifecycle& life) {
+    // Before page_changed: the frame thread, which looks at page_changed
+    // first, never sees this change with the last burst's settled mark.
+    life.page_settled = false;
     // In manual presentation the program thread builds each frame itself.
     // Only the program thread moves presentation out of manual, and this is
     // the program thread, so the look cannot go stale.
@@ -24,6 +27,11 @@ void note_page_changed(Lifecycle& life) {
     // One wake-up until the frame thread takes the change: a page printed in
     // a burst of calls wakes it once, not once a call.
     if (!life.page_changed.exchange(true)) life.frame_wakeup.notify();
+}
+
+void note_page_settled(Lifecycle& life) {
+    if (!life.page_changed || life.page_settled.exchange(true)) return;
+    life.frame_wakeup.notify();
 }
 
 void present_automatically(Lifecycle& life) {

@@ -38,6 +38,11 @@ struct Lifecycle {
     // automatic (or a hand-over wants a frame); cleared by the frame thread
     // just before it builds.
     std::atomic<bool> page_changed{false};
+    // Set by the program thread when it goes to sleep waiting for a key with
+    // a change not yet framed: the page stands still until the key comes, so
+    // the frame need not wait for the burst to settle. Cleared by the next
+    // change.
+    std::atomic<bool> page_settled{false};
 
     // The frame thread sleeps on this. Notified by a changed page (once
     // until the frame thread takes page_changed), a hand-over of
@@ -60,6 +65,9 @@ void request_close(Lifecycle& life);
 // The program thread's page changed: the frame thread builds a frame of it,
 // unless the program thread presents its frames itself.
 void note_page_changed(Lifecycle& life);
+// Program thread, going to sleep until a key comes: a change not yet framed
+// is framed at once.
+void note_page_settled(Lifecycle& life);
 // Program thread: hands presentation back to the frame thread, which builds
 // a frame of the page as it stands now.
 void present_automatically(Lifecycle& life);

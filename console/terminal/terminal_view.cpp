@@ -61,9 +61,11 @@ int TerminalView::wait_ms(Clock::time_point now) const {
 std::string TerminalView::update(Clock::time_point now, std::span<const Cell> cells, int rows,
                                  int columns, CellPosition cursor) {
     update_wanted_ = false;
+    // Before the first frame there is nothing to show, and so no update for
+    // the first screen to keep its distance from.
+    if (cells.empty()) return {};
     next_update_ = now - next_update_ <= update_catch_up ? next_update_ + update_interval
                                                          : now + update_interval;
-    if (cells.empty()) return {};
     if (rows_ >= needed_rows && columns_ >= needed_columns) {
         notice_shown_ = false;
         return painter_.update(cells, rows, columns, cursor);

@@ -216,6 +216,24 @@ TEST_F(FrameThreadTest, FirstFrameIsTheProgramsFirstPage) {
     EXPECT_LT(system.total_slept_ms(), 100);
 }
 
+// A frame waits a moment for the rest of a burst of changes, unless the
+// program has gone to sleep until a key: then the page stands still.
+TEST_F(FrameThreadTest, APageLeftForAKeyIsFramedWithoutWaitingForTheBurst) {
+    show_screen("ONE");
+    console::note_page_settled(console.life);
+    start_frame_thread();
+    ASSERT_TRUE(wait_until([&] { return newest() != 0 && system.threads_asleep() == 1; }));
+    EXPECT_EQ(newest_frame_line(1), "ONE");
+    EXPECT_EQ(system.total_slept_ms(), 0);
+
+    system.advance_ms(100);  // past the shortest gap between frames
+    const int first = newest();
+    console::print_text("TWO", true);
+    ASSERT_TRUE(wait_until([&] { return newest() != first && system.threads_asleep() == 1; }));
+    EXPECT_EQ(newest_frame_line(2), "TWO");
+    EXPECT_EQ(system.total_slept_ms(), 4) << "a burst in progress is given 4 ms";
+}
+
 // A program that leaves the start-up screen standing gets its frame half a
 // second in.
 TEST_F(FrameThreadTest, StartUpScreenLeftStandingIsShownLate) {

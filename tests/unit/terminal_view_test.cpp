@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,24 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using console::size_notice;
+using console::TerminalView;
+
+// The terminal looks for a screen to show as soon as it starts, before the
+// game's first frame exists: that look shows nothing and must not hold the
+// first screen back by an update's interval.
+TEST(TerminalViewSchedule, TheFirstScreenIsDueAtOnceAfterALookBeforeAnyFrame) {
+    TerminalView view(console::TerminalColours::sixteen, console::default_palette);
+    view.resize(30, 80);
+    const TerminalView::Clock::time_point start = TerminalView::Clock::now();
+    ASSERT_TRUE(view.update_due(start));
+    EXPECT_EQ(view.update(start, {}, 0, 0, {}), "");
+    EXPECT_FALSE(view.update_due(start + 1ms)) << "nothing is wanted until a frame comes";
+    view.want_update();
+    EXPECT_TRUE(view.update_due(start + 5ms));
+    EXPECT_EQ(view.wait_ms(start + 5ms), 0);
+}
 
 TEST(SizeNotice, FitsTheTerminalAsFullyAsItCan) {
     const struct {
