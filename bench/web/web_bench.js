@@ -1,7 +1,8 @@
 // The game's page in headless Chromium beside its baselines, each measured in
 // the same run: the processor time of every process of the browser (from
-// /proc) at the introduction against a blank page, and at the prompt with the
-// clock running against a page that changes the clock's pixels as often;
+// /proc) at the introduction against a blank page, at the prompt with the
+// clock running against a page that changes the clock's pixels as often, and
+// at the prompt hidden behind another tab against a blank page hidden so;
 // the time from the page's start to the introduction's pixels; the sizes a
 // host sends. Prints rows of bench/run.sh's table.
 //   node bench/web/web_bench.js PAGE_DIRECTORY [SECONDS] [RUNS]
@@ -74,7 +75,7 @@ async function cpuPercent(url, ready) {
   try {
     const page = await browser.newPage();
     await page.goto(url);
-    await ready(page);
+    await ready(page, browser);
     // Start-up's own work settles: the browser compiles the wasm again,
     // optimised, in the background for a few seconds.
     await sleep(3000);
@@ -95,6 +96,17 @@ async function atPrompt(page) {
   await atIntroduction(page);
   await page.keyboard.press('Space');
   await sleep(500);
+}
+
+// Another tab in front hides the page.
+async function hide(page, browser) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+}
+
+async function hiddenAtPrompt(page, browser) {
+  await atPrompt(page);
+  await hide(page, browser);
 }
 
 async function loadToIntroduction(url) {
@@ -149,16 +161,20 @@ async function main() {
     }
     console.log(`| page start to the introduction's pixels (a blank page's load) | ` +
       `${median(loads).toFixed(0)} ms (${median(blankLoads).toFixed(0)} ms; runs: ${fixed(loads, 0)}) | (a figure) | figure |`);
-    const introduction = [], blank = [], prompt = [], clock = [];
+    const introduction = [], blank = [], prompt = [], clock = [], hidden = [], hiddenBlank = [];
     for (let run = 0; run < runs; run++) {
       introduction.push(await cpuPercent(game.address, atIntroduction));
       blank.push(await cpuPercent(baselines.address + 'blank.html', async () => {}));
       prompt.push(await cpuPercent(game.address, atPrompt));
       clock.push(await cpuPercent(baselines.address + 'clock.html', async () => {}));
+      hidden.push(await cpuPercent(game.address, hiddenAtPrompt));
+      hiddenBlank.push(await cpuPercent(baselines.address + 'blank.html', hide));
     }
     ratioRow(`browser CPU, introduction / a blank page, ${seconds} s`, introduction, blank, 1.5);
     ratioRow(`browser CPU, prompt with the clock running / a page putting 88×16 pixels 30 times a second, ${seconds} s`,
       prompt, clock, 1.3);
+    ratioRow(`browser CPU, the prompt's page hidden behind another tab / a blank page hidden so, ${seconds} s`,
+      hidden, hiddenBlank, 1.2);
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(pageDirectory, name)), { level: 9 }).length;
     const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KB';
     const script = ['game.js', 'game.worker.js', 'page.js'].reduce((sum, name) => sum + gzipped(name), 0);

@@ -48,6 +48,7 @@ const gamePage = {
 
   started() {
     this.running = true;
+    Module._web_set_page_hidden(document.hidden);
     root.dataset.game = 'running';
   },
 
@@ -263,6 +264,13 @@ window.addEventListener('beforeunload', (event) => {
   event.returnValue = '';
 });
 dialog.addEventListener('cancel', (event) => event.preventDefault());
+// A hidden page is told of no frame and draws none; shown again, it puts
+// the newest frame at once.
+document.addEventListener('visibilitychange', () => {
+  if (!gamePage.running) return;
+  Module._web_set_page_hidden(document.hidden);
+  if (!document.hidden) gamePage.framePublished();
+});
 
 placeCanvas();
 // The game's threads share memory, which a browser allows only on a page

@@ -134,6 +134,10 @@ EMSCRIPTEN_KEEPALIVE const console::FrameView* web_take_frame() {
     return &frame_view;
 }
 
+EMSCRIPTEN_KEEPALIVE void web_set_page_hidden(int hidden) {
+    console::page_system->set_page_hidden(hidden != 0);
+}
+
 // The open error report as the page shows it, in JSON: its caption, its
 // lines, its buttons' labels and the chosen button; null when none is open.
 EMSCRIPTEN_KEEPALIVE const char* web_dialog_view() {

@@ -14,6 +14,11 @@ void WebSystem::never_cancelled() { pthread_setcancelstate(PTHREAD_CANCEL_DISABL
 
 // The browser's thread asks for one animation frame, unless one is asked
 // already; that frame puts the newest frame's changed rows on the canvas.
-void WebSystem::frame_published() { MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.framePublished()); }
+// A frame published while the page hides may still ask: a hidden page runs
+// no animation frame, and the one asked runs when it shows.
+void WebSystem::frame_published() {
+    if (page_hidden_) return;
+    MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.framePublished());
+}
 
 }  // namespace console

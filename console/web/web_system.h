@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "console/dialog_slot.h"
 #include "console/posix/posix_system.h"
 
@@ -29,7 +31,10 @@ public:
     void thread_started(ConsoleThread, PendingError&) override;
     // The same for the thread emscripten runs main on.
     static void never_cancelled();
+    // Asks nothing of the browser's thread while the page is hidden.
     void frame_published() override;
+    // Browser's thread: the page was hidden, or shows again.
+    void set_page_hidden(bool hidden) { page_hidden_ = hidden; }
 
     DialogSlot& dialog() { return dialog_; }
 
@@ -37,6 +42,9 @@ private:
     // A box opened, closed or chose another button: the browser's thread
     // shows it as it is now.
     DialogSlot dialog_;
+    // While the page is hidden nothing is drawn: the newest frame waits in
+    // the ring, and the page takes it when it shows again.
+    std::atomic<bool> page_hidden_{false};
 };
 
 }  // namespace console

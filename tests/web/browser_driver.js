@@ -35,6 +35,9 @@
 //   leave                  "true" when closing the page asks first (the
 //                          question is answered "stay"), "false" when the
 //                          page closed without asking
+//   frame-requests MS      how many times the game asked the page for a
+//                          frame in the next MS milliseconds
+//   hidden                 "true" while the page is hidden
 //   pids                   the browser's process id
 'use strict';
 
@@ -169,6 +172,13 @@ async function main() {
       page.off('dialog', answer);
       return String(asked && !page.isClosed());
     },
+    'frame-requests': (ms) => page.evaluate((wait) => new Promise((resolve) => {
+      const page = Module.gamePage, asked = page.framePublished;
+      let count = 0;
+      page.framePublished = function () { count++; return asked.call(this); };
+      setTimeout(() => { page.framePublished = asked; resolve(String(count)); }, wait);
+    }), Number(ms)),
+    hidden: () => page.evaluate(() => String(document.hidden)),
     pids: () => String(browser.process().pid),
   };
 

@@ -209,6 +209,26 @@ TEST_F(BrowserGame, PauseFreezesTheClockUntilTheNextKey) {
         << "the key that ended the pause was typed";
 }
 
+// A hidden page is asked for no frame and draws none, while the night goes
+// on; shown again, it shows the clock as it stands at once.
+TEST_F(BrowserGame, AHiddenPageAsksForNoFrameAndShowsTheClockWhenBack) {
+    ASSERT_NO_FATAL_FAILURE(start_first_turn());
+    EXPECT_GT(std::stoi(page().command("frame-requests 1000")), 10) << "the clock's frames";
+    page().command("blur");
+    ASSERT_EQ(page().command("hidden"), "true");
+    EXPECT_EQ(page().command("frame-requests 1000"), "0");
+    const std::string hidden_clock = page().screen()->line(clock_row);
+    page().command("focus");
+    ASSERT_EQ(page().command("hidden"), "false");
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] {
+            const std::string clock = page().screen()->line(clock_row);
+            return shows_clock(clock) && clock != hidden_clock;
+        },
+        2s, 20ms))
+        << "the clock did not move on";
+}
+
 // Alt went down, then the page lost the focus and the release went
 // elsewhere: back on the page, Enter is Enter, not Alt+Enter.
 TEST_F(BrowserGame, AltHeldWhenTheFocusLeftDoesNotSwallowTheNextEnter) {
