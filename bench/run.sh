@@ -18,7 +18,7 @@ fi
 
 cmake --preset release -B "$build" -DBENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target one-shot-before-dawn hot_paths game_bench minimal_window \
-  prompt_floor prompt_floor_bench
+  prompt_floor prompt_floor_bench minimal_terminal start_up_bench
 
 log=$build/bench.log
 table=$build/bench-table.md
@@ -34,6 +34,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
   "$build/bench/hot_paths" --benchmark_enable_random_interleaving=true 2>>"$log"
   "$build/bench/game_bench" 2>>"$log"
   "$build/bench/prompt_floor_bench" 2>>"$log"
+  "$build/bench/start_up_bench" 2>>"$log"
   bench/terminal_prompt.sh "$build/app/one-shot-before-dawn" 2>>"$log"
   node bench/web/web_bench.js build/web/page 30 3 2>>"$log"
 } | tee "$table"
