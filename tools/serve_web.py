@@ -42,7 +42,12 @@ def main():
     options = parser.parse_args()
     handler = functools.partial(PageHandler, directory=options.directory)
     PageHandler.isolated = not options.no_isolation
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), handler)
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), handler)
+    except OSError as error:
+        print(f"serve_web.py: cannot serve on 127.0.0.1:{options.port}: {error.strerror}"
+              " (--port N takes another)", file=sys.stderr)
+        return 1
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()
