@@ -72,7 +72,8 @@ void run_frame_thread(FrameThreadParts parts) {
                 // A pass that built nothing (it stood aside for a screen-mode
                 // change, or the page had not changed) holds back no frame.
                 if (parts.frames.newest != newest) next_frame_ms = now_ms + shortest_frame_gap_ms;
-                owed_ms = ring_full(parts.frames) ? next_frame_ms : no_deadline;
+                // A full ring is looked at again a frame later.
+                owed_ms = ring_full(parts.frames) ? now_ms + shortest_frame_gap_ms : no_deadline;
                 continue;  // the page may have changed while it was copied
             }
             deadline_ms = due_ms;

@@ -234,6 +234,28 @@ TEST_F(FrameThreadTest, APageLeftForAKeyIsFramedWithoutWaitingForTheBurst) {
     EXPECT_EQ(system.total_slept_ms(), 4) << "a burst in progress is given 4 ms";
 }
 
+// Nobody takes the frames (the window does not draw): the ring fills up,
+// and the frame owed is looked at again a frame later, not in a spin.
+TEST_F(FrameThreadTest, AFullRingIsLookedAtAgainAFrameLater) {
+    show_screen("");
+    start_frame_thread();
+    const auto ring_full = [&] {
+        const int oldest = console.frames.oldest;
+        return oldest != 0 && newest() % console::FrameRing::slot_count + 1 == oldest;
+    };
+    for (int frame = 0; frame < console::FrameRing::slot_count && !ring_full(); ++frame) {
+        const int before = newest();
+        console::print_text("X", false);
+        ASSERT_TRUE(wait_until([&] { return newest() != before; }));
+    }
+    ASSERT_TRUE(ring_full());
+    const std::int64_t slept = system.total_slept_ms();
+    const long waits = system.waits();
+    console::print_text("Y", false);
+    ASSERT_TRUE(wait_until([&] { return system.total_slept_ms() >= slept + 10 * 34; }));
+    EXPECT_LE(system.waits() - waits, 12) << "one look a frame";
+}
+
 // A program that leaves the start-up screen standing gets its frame half a
 // second in.
 TEST_F(FrameThreadTest, StartUpScreenLeftStandingIsShownLate) {
