@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -26,21 +28,28 @@ namespace {
 using testing_support::wait_until;
 
 // Starts argv in a process group of its own, with its stdin and stdout on
-// pipes of ours (null: not wanted), its stderr into `log` when given. A
-// launcher (such as a python3 that is a version manager's script) may run
-// the program as a child: the group holds both.
+// pipes of ours (null: not wanted), its stderr into `log`. Nothing of it
+// holds the test's own streams: a child left behind by a test that died
+// would keep ctest waiting for their end. A launcher (such as a python3
+// that is a version manager's script) may run the program as a child: the
+// group holds both.
 pid_t spawn(const std::vector<std::string>& argv, int* to_child, int* from_child,
-            const std::string& log = {}) {
+            const std::string& log) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     if ((to_child && pipe2(in, O_CLOEXEC) != 0) || (from_child && pipe2(out, O_CLOEXEC) != 0))
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (to_child) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    if (from_child) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (!log.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (to_child)
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (from_child)
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -75,10 +84,18 @@ void stop(pid_t pid, std::chrono::milliseconds grace) {
     if (!ended) waitpid(pid, &status, 0);
 }
 
-std::string read_line(std::FILE* from) {
+// Nothing once the writer has gone.
+std::optional<std::string> read_line(std::FILE* from) {
     std::string line;
-    for (int c; (c = std::fgetc(from)) != EOF && c != '\n';) line += static_cast<char>(c);
+    int c;
+    while ((c = std::fgetc(from)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) return std::nullopt;
     return line;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> base64_decode(const std::string& text) {
@@ -107,43 +124,58 @@ std::vector<std::uint8_t> base64_decode(const std::string& text) {
 }  // namespace
 
 BrowserPage::BrowserPage(const std::string& directory, bool isolated) {
-    std::vector<std::string> server{"python3", WEB_SERVER, "--port", "0"};
-    if (!isolated) server.push_back("--no-isolation");
-    server.push_back(directory);
-    int server_out = -1;
-    server_pid_ = spawn(server, nullptr, &server_out);
-    std::FILE* address_line = fdopen(server_out, "r");
-    const std::string address = read_line(address_line);
-    std::fclose(address_line);
-    if (address.rfind("http://127.0.0.1:", 0) != 0)
-        throw std::runtime_error("the server gave no address: " + address);
-
+    // A driver that ended answers no more: its pipe's write fails, and the
+    // reply that never comes says why, instead of the signal ending the test.
+    signal(SIGPIPE, SIG_IGN);
     std::filesystem::create_directories(TEST_OUTPUT_DIR);
-    driver_log_ = std::string(TEST_OUTPUT_DIR) + "/browser-" + std::to_string(getpid()) + "-" +
-                  std::to_string(server_pid_) + ".log";
-    int to = -1, from = -1;
-    driver_pid_ = spawn({"node", BROWSER_DRIVER, address}, &to, &from, driver_log_);
-    to_driver_ = fdopen(to, "w");
-    from_driver_ = fdopen(from, "r");
-    const std::string pid = command("pids");
-    browser_pid_ = std::atoi(pid.c_str());
+    const std::string logs = std::string(TEST_OUTPUT_DIR) + "/browser-" + std::to_string(getpid());
+    try {
+        std::vector<std::string> server{"python3", WEB_SERVER, "--port", "0"};
+        if (!isolated) server.push_back("--no-isolation");
+        server.push_back(directory);
+        int server_out = -1;
+        server_pid_ = spawn(server, nullptr, &server_out, logs + "-server.log");
+        std::FILE* address_line = fdopen(server_out, "r");
+        const std::string address = read_line(address_line).value_or("");
+        std::fclose(address_line);
+        if (address.rfind("http://127.0.0.1:", 0) != 0)
+            throw std::runtime_error("the server gave no address: " + address +
+                                     file_text(logs + "-server.log"));
+
+        driver_log_ = logs + "-" + std::to_string(server_pid_) + ".log";
+        int to = -1, from = -1;
+        driver_pid_ = spawn({"node", BROWSER_DRIVER, address}, &to, &from, driver_log_);
+        to_driver_ = fdopen(to, "w");
+        from_driver_ = fdopen(from, "r");
+        browser_pid_ = std::atoi(command("pids").c_str());
+    } catch (...) {
+        stop_all();
+        throw;
+    }
 }
 
-BrowserPage::~BrowserPage() {
+BrowserPage::~BrowserPage() { stop_all(); }
+
+void BrowserPage::stop_all() {
     // The driver closes its browser when its input ends.
     if (to_driver_) std::fclose(to_driver_);
+    to_driver_ = nullptr;
     stop(driver_pid_, 5s);
     if (from_driver_) std::fclose(from_driver_);
+    from_driver_ = nullptr;
     // Chromium runs in a process group of its own, with its helpers.
     if (browser_pid_ > 0) kill(-browser_pid_, SIGKILL);
     if (server_pid_ > 0) kill(-server_pid_, SIGTERM);
     stop(server_pid_, 2s);
+    driver_pid_ = browser_pid_ = server_pid_ = -1;
 }
 
 std::string BrowserPage::command(const std::string& line) {
     std::fputs((line + "\n").c_str(), to_driver_);
     std::fflush(to_driver_);
-    return read_line(from_driver_);
+    std::optional<std::string> reply = read_line(from_driver_);
+    if (!reply) throw std::runtime_error("the browser driver ended:\n" + file_text(driver_log_));
+    return *reply;
 }
 
 void BrowserPage::press(const std::string& key) { command("press " + key); }

@@ -61,6 +61,7 @@ public:
     std::string report();
 
 private:
+    void stop_all();
     // The driver's image ("pixels" or "shown") as BGRA words; empty when
     // there is none.
     std::vector<std::uint32_t> image(const std::string& which, int& width, int& height);
