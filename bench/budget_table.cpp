@@ -37,4 +37,10 @@ void print_row(std::string_view what, std::string_view figure, std::string_view 
     std::fflush(stdout);
 }
 
+std::string runs_text(const std::vector<double>& values, int decimals) {
+    std::string text;
+    for (double value : values) text += (text.empty() ? "" : ", ") + fixed(value, decimals);
+    return text;
+}
+
 }  // namespace bench

@@ -12,6 +12,8 @@ double percentile(std::vector<double> values, double fraction);
 
 // "12.3" with the given number of decimals.
 std::string fixed(double value, int decimals);
+// "1.20, 0.98, 1.05": every run's figure, in the order measured.
+std::string runs_text(const std::vector<double>& values, int decimals);
 
 // One row of the performance table: what was measured, the figure, the
 // budget it is held to, and whether it met it. Printed on stdout as a

@@ -357,12 +357,6 @@ double minimal_peak_kib(XServer& x) {
     return *peak;
 }
 
-std::string runs_text(const std::vector<double>& values, int decimals) {
-    std::string text;
-    for (double value : values) text += (text.empty() ? "" : ", ") + bench::fixed(value, decimals);
-    return text;
-}
-
 void print_rows(const Figures& f) {
     using bench::fixed;
     using bench::median;
@@ -370,7 +364,7 @@ void print_rows(const Figures& f) {
                             double budget) {
         const double value = median(runs);
         bench::print_row("process CPU, " + what,
-                         fixed(value, 2) + " % (runs: " + runs_text(runs, 2) + ")",
+                         fixed(value, 2) + " % (runs: " + bench::runs_text(runs, 2) + ")",
                          "≤ " + fixed(budget, budget < 1 ? 1 : 0) + " %", value <= budget);
     };
     // A wait sleeps until something happens: nothing measurable.

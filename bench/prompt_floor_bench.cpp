@@ -105,12 +105,6 @@ Sample floor_run() {
     return measure(floor.pid(), "floor");
 }
 
-std::string runs_text(const std::vector<double>& values, int decimals) {
-    std::string text;
-    for (double value : values) text += (text.empty() ? "" : ", ") + bench::fixed(value, decimals);
-    return text;
-}
-
 }  // namespace
 
 int main() {
@@ -132,7 +126,8 @@ int main() {
             "process CPU, prompt with the clock running, 20 s / a bare freeglut window changing "
             "the clock's 88×16 pixels 30 times a second",
             fixed(game / floor, 2) + "× (" + fixed(game, 2) + " % / " + fixed(floor, 2) +
-                " %; runs: " + runs_text(game_cpu, 2) + " / " + runs_text(floor_cpu, 2) + ")",
+                " %; runs: " + bench::runs_text(game_cpu, 2) + " / " +
+                bench::runs_text(floor_cpu, 2) + ")",
             "≤ " + fixed(budget, 1) + "×", game <= budget * floor);
         // A figure without a budget: what the ratio above is made of.
         std::printf(

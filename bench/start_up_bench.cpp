@@ -243,12 +243,6 @@ void terminal_sleep_run(Figures& figures) {
     figures.terminal_end_prompt_wakeups.push_back(wakeups_per_second(pid, "terminal end prompt"));
 }
 
-std::string runs_text(const std::vector<double>& values, int decimals) {
-    std::string text;
-    for (double value : values) text += (text.empty() ? "" : ", ") + bench::fixed(value, decimals);
-    return text;
-}
-
 void print_rows(const Figures& f) {
     using bench::fixed;
     using bench::median;
@@ -268,7 +262,7 @@ void print_rows(const Figures& f) {
     const auto wakeup_row = [](const std::string& what, const std::vector<double>& runs) {
         const double value = median(runs);
         bench::print_row("wake-ups a second of all the game's threads, " + what + ", 10 s",
-                         fixed(value, 2) + " (runs: " + runs_text(runs, 2) + ")",
+                         fixed(value, 2) + " (runs: " + bench::runs_text(runs, 2) + ")",
                          "≤ " + fixed(wakeup_budget, 0), value <= wakeup_budget);
     };
     wakeup_row("introduction", f.introduction_wakeups);
