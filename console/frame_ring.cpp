@@ -101,7 +101,8 @@ std::uint64_t take_unbuilt_rows(ScreenPage& page) {
 // draw, so the copy is one moment of the page; they also mark the rows they
 // wrote, and only those are compared with the shadow's copy of the same
 // page. Nothing when there is no page or nothing new to build.
-std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shadow) {
+std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shadow,
+                                           bool with_cells) {
     MutexLock guard(screen.page_lock);
     ScreenPage* page = screen.visible();
     if (page == nullptr || !page->palette) return std::nullopt;
@@ -126,6 +127,12 @@ std::optional<TakenPage> take_changed_page(TextScreen& screen, FrameShadow& shad
     const std::size_t end = static_cast<std::size_t>(changed.bottom) * page->width;
     std::memcpy(shadow.pixels.data() + first, pixels + first, end - first);
     std::memcpy(shadow.palette.data(), colours, palette_bytes);
+    // A few kilobytes, and only for a frame that is built: no marks needed.
+    if (with_cells) {
+        shadow.cells = page->cells;
+        shadow.rows = page->rows();
+        shadow.columns = page->columns();
+    }
     shadow.page = page;
     return TakenPage{page->width, page->height, colour_count, changed};
 }
@@ -350,7 +357,8 @@ bool FrameBuilder::build_from_visible_page() {
     FrameRing& ring = ring_;
     free_consumed_slots(ring);
     if (ring_full(ring)) return false;
-    const std::optional<TakenPage> page = take_changed_page(screen_, shadow_);
+    const std::optional<TakenPage> page =
+        take_changed_page(screen_, shadow_, front_end_.with_cells);
     if (!page) return true;
 
     // The newest frame keeps its slot until this one is out, and its drawn
@@ -392,6 +400,11 @@ bool FrameBuilder::build_from_visible_page() {
     // keeps an older frame there, which nobody reads.
     convert(shadow_, page->colour_count, page->width, changed, front_end_.pixels,
             slot.pixels.get());
+    if (front_end_.with_cells) {
+        slot.cells = shadow_.cells;
+        slot.rows = shadow_.rows;
+        slot.columns = shadow_.columns;
+    }
     shadow_.shadow_valid = true;
     ring.newest.store(next, std::memory_order_release);
     if (ring.oldest == 0) ring.oldest = next;

@@ -19,6 +19,9 @@ struct FrontEnd {
     PixelFormat pixels = PixelFormat::bgra;
     // A terminal shows cells: frames then carry the page's cells and no pixels.
     bool cells_only = false;
+    // A browser's page keeps the screen's text beside the canvas: frames
+    // then carry the page's cells too.
+    bool with_cells = false;
 };
 
 // A band of whole pixel rows, from `top` up to, not including, `bottom`;
@@ -53,7 +56,8 @@ struct FrameSlot {
     RowBand changed;
     // A cells-only frame: the page's cells, row by row, instead of pixels,
     // and where the player reads on (the page's `reading`), where a terminal
-    // leaves its cursor.
+    // leaves its cursor. A frame with cells beside its pixels carries the
+    // whole page's cells, and no place read on.
     std::vector<Cell> cells;
     std::int32_t rows = 0;
     std::int32_t columns = 0;
@@ -78,7 +82,7 @@ struct FrameRing {
 struct FrameShadow {
     std::vector<std::uint8_t> pixels;
     Palette palette{};
-    std::vector<Cell> cells;  // instead of the pixels, when only cells are shown
+    std::vector<Cell> cells;  // instead of the pixels, or beside them
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     CellPosition cursor;

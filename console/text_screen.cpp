@@ -82,7 +82,7 @@ std::uint8_t* pixel_row(ScreenPage& page, int y) {
     return page.pixels.data() + static_cast<std::size_t>(y) * page.width;
 }
 
-void draw_glyph(ScreenPage& page, std::uint8_t code) {
+void draw_glyph(ScreenPage& page, std::uint8_t code, bool readout) {
     const Glyph& glyph = (*page.font)[code];
     const std::uint8_t fg = masked(page, page.foreground);
     const std::uint8_t bg = masked(page, page.background);
@@ -92,7 +92,7 @@ void draw_glyph(ScreenPage& page, std::uint8_t code) {
         std::uint8_t* out = pixel_row(page, y0 + y) + x0;
         for (int x = 0; x < cell_width; ++x) out[x] = glyph[y] & (0x80 >> x) ? fg : bg;
     }
-    page.cell(page.row, page.column) = Cell{code, fg, bg};
+    page.cell(page.row, page.column) = Cell{code, fg, bg, readout};
     page.note_rows_written(page.row, page.row);
 }
 
@@ -131,8 +131,8 @@ void clear_page(ScreenPage& page) {
 // Draws one glyph and moves right. Past the last column it wraps, or, for the
 // last byte of a text without a line break, holds the break for the next text.
 // Returns whether it wrapped.
-bool put_glyph(ScreenPage& page, std::uint8_t code, bool last_byte, bool line_break) {
-    draw_glyph(page, code);
+bool put_glyph(ScreenPage& page, std::uint8_t code, bool last_byte, bool line_break, bool readout) {
+    draw_glyph(page, code, readout);
     ++page.column;
     if (page.column <= page.columns()) return false;
     if (line_break || !last_byte) {
@@ -144,9 +144,9 @@ bool put_glyph(ScreenPage& page, std::uint8_t code, bool last_byte, bool line_br
     return false;
 }
 
-bool put_tab(ScreenPage& page, bool last_byte, bool line_break) {
-    while (page.column % 8 != 0) put_glyph(page, ' ', false, line_break);
-    return put_glyph(page, ' ', last_byte, line_break);
+bool put_tab(ScreenPage& page, bool last_byte, bool line_break, bool readout) {
+    while (page.column % 8 != 0) put_glyph(page, ' ', false, line_break, readout);
+    return put_glyph(page, ' ', last_byte, line_break, readout);
 }
 
 void cursor_right(ScreenPage& page) {
@@ -316,7 +316,7 @@ void TextScreen::write_readout(std::string_view text, bool line_break) {
     if (!page) return;
     {
         MutexLock held(page_lock);
-        write_bytes(*page, text, line_break, false);
+        write_bytes(*page, text, line_break, /*readout=*/true);
     }
     note_page_changed(life_);
 }
@@ -419,7 +419,7 @@ bool TextScreen::control(ScreenPage& page, std::uint8_t code) {
 }
 
 void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_break,
-                             bool moves_reading) {
+                             bool readout) {
     if (page.line_break_pending && (!text.empty() || line_break)) {
         page.line_break_pending = false;
         if (!text.empty()) advance_line(page);
@@ -430,11 +430,11 @@ void TextScreen::write_bytes(ScreenPage& page, std::string_view text, bool line_
         const bool last_byte = i + 1 == text.size();
         wrapped = false;
         if (code == code_tab)
-            wrapped = put_tab(page, last_byte, line_break);
+            wrapped = put_tab(page, last_byte, line_break, readout);
         else if (!control(page, code))
-            wrapped = put_glyph(page, code, last_byte, line_break);
+            wrapped = put_glyph(page, code, last_byte, line_break, readout);
     }
-    if (moves_reading) page.reading = {page.row, page.column};
+    if (!readout) page.reading = {page.row, page.column};
     if (line_break && !wrapped) advance_line(page);
 }
 

@@ -27,6 +27,9 @@ struct Cell {
     std::uint8_t code = 0;
     std::uint8_t foreground = 0;
     std::uint8_t background = 0;
+    // Last written as a formatted number (the night clock): a readout that
+    // changes many times a second, which a text read aloud leaves out.
+    bool readout = false;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -118,7 +121,8 @@ public:
     void clear_screen();
     void print_text(std::string_view text, bool line_break);
     void write_text(std::string_view text, bool line_break);
-    // As write_text, for a formatted number: leaves the place the player reads.
+    // As write_text, for a formatted number: leaves the place the player
+    // reads, and marks its cells as a readout.
     void write_readout(std::string_view text, bool line_break);
     void locate(std::int32_t row, std::int32_t column);
     std::int32_t cursor_row();
@@ -146,8 +150,8 @@ private:
     // console was never started, which a debug build stops at.
     ScreenPage* program_page();
     void pause_frame_builder();
-    void write_bytes(ScreenPage& page, std::string_view text, bool line_break,
-                     bool moves_reading = true) REQUIRES(page_lock);
+    void write_bytes(ScreenPage& page, std::string_view text, bool line_break, bool readout = false)
+        REQUIRES(page_lock);
     bool control(ScreenPage& page, std::uint8_t code) REQUIRES(page_lock);
     void replace_pages(std::unique_ptr<ScreenPage> page0);
 

@@ -589,13 +589,15 @@ TEST_F(FrameRingTest, EveryKindOfChangeReachesTheFrame) {
         {"the game's mode again", [] { console::set_screen_mode(12); }},
         {"text once more", [] { console::print_text("again", true); }},
     };
-    for (const bool cells_only : {false, true}) {
-        SCOPED_TRACE(cells_only ? "cells" : "pixels");
+    const console::FrontEnd front_ends[] = {{}, {.cells_only = true}, {.with_cells = true}};
+    for (const console::FrontEnd front_end : front_ends) {
+        const bool cells_only = front_end.cells_only;
+        SCOPED_TRACE(cells_only ? "cells" : front_end.with_cells ? "pixels and cells" : "pixels");
         {
             console::MutexLock hold(console.screen.page_lock);
             console.screen.pages.clear();
         }
-        console.builder.serve({.cells_only = cells_only});
+        console.builder.serve(front_end);
         console::set_screen_mode(12);
         console::set_colors(7, 0);
         console::clear_screen();
@@ -620,10 +622,12 @@ TEST_F(FrameRingTest, EveryKindOfChangeReachesTheFrame) {
             c.change();
             console.builder.build_frame();
             const ScreenPage& shown = page();
-            if (cells_only) {
+            if (cells_only || front_end.with_cells) {
                 EXPECT_EQ(slot(newest()).cells, shown.cells);
-                continue;
+                EXPECT_EQ(slot(newest()).rows * slot(newest()).columns,
+                          static_cast<int>(shown.cells.size()));
             }
+            if (cells_only) continue;
             window_draws();
             std::vector<std::uint32_t> expected(shown.pixels.size());
             for (std::size_t i = 0; i < expected.size(); ++i)

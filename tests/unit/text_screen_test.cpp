@@ -571,6 +571,39 @@ TEST_F(TextScreenTest, TheReadingPlaceFollowsTheTextAndNotTheClock) {
     EXPECT_EQ(page().reading, (CellPosition{1, 1}));
 }
 
+// A formatted number's cells are marked as a readout, and only while they
+// hold it: text written over them, a clear or the snapshot copied back
+// decide again, so a text read aloud leaves out the clock and nothing else.
+TEST_F(TextScreenTest, OnlyCellsLastWrittenAsAFormattedNumberAreReadouts) {
+    const auto readouts = [&](int row) {
+        std::string marks;
+        for (int column = 1; column <= 44; ++column)
+            marks += page().cell(row, column).readout ? 'r' : '.';
+        return marks;
+    };
+    const std::string none(44, '.');
+    const std::string clock = std::string(31, '.') + std::string(11, 'r') + "..";
+    console::locate(2, 1);
+    console::print_text("Header", false);
+    console::copy_screen_page(0, 1);
+    console::locate(2, 32);
+    console::print_formatted(" ###:##.###", {9.0f, 59.5f}, true);
+    EXPECT_EQ(readouts(2), clock) << "the clock's field, its spaces included";
+    EXPECT_EQ(page().cell(2, 1).code, 'H');
+    console::locate(2, 40);
+    console::print_text("ab", false);
+    EXPECT_EQ(readouts(2), std::string(31, '.') + std::string(8, 'r') + "..r..")
+        << "text over a readout is text";
+    console::copy_screen_page(0, 3);
+    EXPECT_EQ(console.screen.page(3)->cell(2, 32).readout, true) << "a copy keeps the marks";
+    console::copy_screen_page(1, 0);
+    EXPECT_EQ(readouts(2), none) << "the snapshot from before the clock";
+    console::locate(2, 32);
+    console::print_formatted(" ###:##.###", {9.0f, 58.0f}, true);
+    console::clear_screen();
+    EXPECT_EQ(readouts(2), none);
+}
+
 // Each bad call raises error 5 and leaves every page, colour and cursor as it was.
 TEST(TextScreenErrors, BadArgumentsChangeNothing) {
     auto odd_page_1 = [](std::function<void(ScreenPage&)> change) {
