@@ -62,8 +62,9 @@ const gamePage = {
   drawFrame() {
     this.frameAsked = false;
     const view = Module._web_take_frame() >> 2;
-    const [pixels, width, height, top, bottom] = Module.HEAP32.subarray(view, view + 5);
+    const [pixels, width, height, top, bottom, text] = Module.HEAP32.subarray(view, view + 6);
     if (pixels === 0) return;
+    if (text !== 0) screenText.framed(Module.UTF8ToString(text));
     if (!this.image || this.image.width !== width || this.image.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -192,6 +193,7 @@ function onKey(event) {
     onDialogKey(event);
     return;
   }
+  if (screenText.keptKey(event)) return;
   letGoOfModifiersUp(event);
   syncLockKeys(event);
   if (['NumLock', 'CapsLock', 'ScrollLock'].includes(event.code)) return;

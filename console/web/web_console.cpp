@@ -25,13 +25,15 @@ WebSystem* page_system = nullptr;
 Console* page_console = nullptr;
 
 // What the page's script reads of the newest frame: the address of its
-// pixels (0: nothing new to draw), its size and the rows to put.
+// pixels (0: nothing new to draw), its size and the rows to put, and its
+// text when that changed (0 when not).
 struct FrameView {
     std::int32_t pixels = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t top = 0;
     std::int32_t bottom = 0;
+    std::int32_t text = 0;
 };
 FrameView frame_view;  // browser's thread only
 
@@ -66,6 +68,46 @@ std::string json_texts(const std::vector<std::string_view>& texts) {
     return json + "]";
 }
 
+// The screen's text as the page reads it out, and the night clock apart.
+// Browser's thread only.
+struct ScreenText {
+    // The rows in JSON, each cut after its last character; a readout's cells
+    // are spaces, so the clock's changes change nothing here.
+    std::string rows;
+    // The last readout shown (the first on its screen: the night clock), and
+    // when it last changed, in the page's milliseconds: a clock left standing
+    // on a page that waits for a key, or gone with its screen, is that old.
+    std::string readout;
+    double readout_changed_ms = 0;
+};
+ScreenText screen_text;
+
+// True when the frame's text is not the one the page has.
+bool take_screen_text(const FrameSlot& slot) {
+    std::vector<std::string> rows(static_cast<std::size_t>(slot.rows));
+    std::string readout;
+    bool readout_ended = false;
+    for (int row = 0; row < slot.rows; ++row) {
+        std::string& text = rows[static_cast<std::size_t>(row)];
+        for (int column = 0; column < slot.columns; ++column) {
+            const Cell& cell = slot.cells[static_cast<std::size_t>(row * slot.columns + column)];
+            const char c = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+            if (cell.readout && !readout_ended) readout += c;
+            readout_ended = readout_ended || (!readout.empty() && !cell.readout);
+            text += cell.readout ? ' ' : c;
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+    }
+    if (!readout.empty() && readout != screen_text.readout) {
+        screen_text.readout = readout;
+        screen_text.readout_changed_ms = emscripten_get_now();
+    }
+    std::string json = json_texts({rows.begin(), rows.end()});
+    if (json == screen_text.rows) return false;
+    screen_text.rows = std::move(json);
+    return true;
+}
+
 constexpr std::int32_t modifiers[] = {key::shift_left, key::shift_right, key::ctrl_left,
                                       key::ctrl_right, key::alt_left,    key::alt_right};
 
@@ -74,7 +116,8 @@ constexpr std::int32_t modifiers[] = {key::shift_left, key::shift_right, key::ct
 void run_web_console(void (*program)()) {
     WebSystem::never_cancelled();
     page_system = new WebSystem;
-    page_console = &start_console(*page_system, program, {.pixels = PixelFormat::rgba});
+    page_console =
+        &start_console(*page_system, program, {.pixels = PixelFormat::rgba, .with_cells = true});
     MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.started());
     page_system->park_thread();
 }
@@ -130,8 +173,22 @@ EMSCRIPTEN_KEEPALIVE const console::FrameView* web_take_frame() {
     if (slot.drawn || page_console->life.paused) return &frame_view;
     frame_view = {static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(slot.pixels.get())),
                   slot.width, slot.height, slot.changed.top, slot.changed.bottom};
+    if (take_screen_text(slot))
+        frame_view.text =
+            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(screen_text.rows.c_str()));
     slot.drawn = true;
     return &frame_view;
+}
+
+// The night clock as the screen shows it last, and how many milliseconds
+// ago it changed, in JSON; null before any readout was shown.
+EMSCRIPTEN_KEEPALIVE const char* web_clock_view() {
+    static std::string view;  // browser's thread only
+    const console::ScreenText& text = console::screen_text;
+    if (text.readout.empty()) return nullptr;
+    view = "{\"readout\":" + console::json_text(text.readout) +
+           ",\"age\":" + std::to_string(emscripten_get_now() - text.readout_changed_ms) + "}";
+    return view.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_page_hidden(int hidden) {

@@ -39,6 +39,11 @@
 //                          frame in the next MS milliseconds
 //   hidden                 "true" while the page is hidden
 //   pids                   the browser's process id
+//   region                 the screen's text as the accessibility tree
+//                          gives the page's live region, its lines (the
+//                          paragraphs that have text) joined by tabs
+//   region-changes MS      how many changes the region's text and elements
+//                          take in the next MS milliseconds
 'use strict';
 
 const readline = require('readline');
@@ -180,6 +185,28 @@ async function main() {
     }), Number(ms)),
     hidden: () => page.evaluate(() => String(document.hidden)),
     pids: () => String(browser.process().pid),
+    region: async () => {
+      const tree = await page.accessibility.snapshot({ interestingOnly: false });
+      const find = (node) => node.role === 'log' ? node : (node.children || []).map(find).find(Boolean);
+      const texts = (node) => node.role === 'StaticText' ? node.name
+        : (node.children || []).map(texts).join('');
+      const lines = [];
+      const paragraphs = (node) => {
+        if (node.role === 'paragraph') lines.push(texts(node));
+        else (node.children || []).forEach(paragraphs);
+      };
+      const log = find(tree);
+      if (!log) return 'error: no log in the accessibility tree';
+      paragraphs(log);
+      return lines.filter((line) => line !== '').join('\t');
+    },
+    'region-changes': (ms) => page.evaluate((wait) => new Promise((resolve) => {
+      let count = 0;
+      const observer = new MutationObserver((records) => { count += records.length; });
+      observer.observe(document.getElementById('screen-text'),
+        { subtree: true, childList: true, characterData: true, attributes: true });
+      setTimeout(() => { observer.disconnect(); resolve(String(count)); }, wait);
+    }), Number(ms)),
   };
 
   const lines = readline.createInterface({ input: process.stdin });

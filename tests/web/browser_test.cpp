@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/code_page_437.h"
 #include "console/system.h"
 #include "tests/game/expected_screens.h"
 #include "tests/support/game_texts.h"
@@ -148,6 +149,96 @@ TEST_F(BrowserGame, TypingWithBackspace) {
     EXPECT_TRUE(wait_for_turn(east_of_start));
     // Ctrl+W cannot be kept from the browser: a running game asks first.
     EXPECT_EQ(page().command("leave"), "true");
+}
+
+// The rows that hold text, in UTF-8 from code page 437, joined by tabs: the
+// live region's text as the driver gives it.
+std::string region_text(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) {
+        if (row.empty()) continue;
+        if (!text.empty()) text += '\t';
+        for (const char c : row) {
+            const char32_t u = console::unicode_of_cp437(static_cast<std::uint8_t>(c));
+            if (u < 0x80) {
+                text += static_cast<char>(u);
+            } else if (u < 0x800) {
+                text += static_cast<char>(0xC0 | u >> 6);
+                text += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | u >> 12);
+                text += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+    }
+    return text;
+}
+
+// The screen's text for assistive technology, read through Chromium's
+// accessibility tree: the page's live region holds the canvas's text once
+// each screen is complete (the introduction, a turn, a page, an ending with
+// its prompt), without the night clock, whose changes change nothing in it;
+// typed letters reach it; F2 and the page's button put the time left in it,
+// and F2 never reaches the game.
+TEST_F(BrowserGame, TheLiveRegionTellsTheScreensTextAndTheTimeLeft) {
+    std::string region;
+    // The region as the canvas shows the screen now, clock left out.
+    const auto region_shows_screen = [&] {
+        std::string expected;
+        const bool same = testing_support::wait_until(
+            [&] {
+                const auto shown = page().screen();
+                if (!shown) return false;
+                expected = region_text(game_testing::without_clock(*shown).lines());
+                region = page().command("region");
+                return region == expected;
+            },
+            5s, 50ms);
+        EXPECT_EQ(region, expected);
+        return same;
+    };
+    const std::regex time_left("\t[1-9] minutes left$");
+
+    ASSERT_NO_FATAL_FAILURE(start_game());
+    ASSERT_TRUE(testing_support::wait_until(
+        [&] { return page().command("region") == region_text(introduction_screen); }, 5s, 50ms))
+        << page().command("region");
+    page().press("F2");
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return page().command("region").ends_with("\tThe night has not begun"); }, 2s, 20ms))
+        << "F2 was kept from the introduction's any key: " << page().command("region");
+    EXPECT_TRUE(page().wait_for_line(introduction_row, introduction[0], 1s));
+
+    page().press("Space");
+    ASSERT_TRUE(wait_for_turn(start_location));
+    ASSERT_TRUE(region_shows_screen()) << "a turn";
+    EXPECT_EQ(page().command("region-changes 2000"), "0") << "the clock ran meanwhile";
+
+    const int prompt = prompt_row(start_location);
+    page().type("ea");
+    ASSERT_TRUE(page().wait_for_line(prompt, "> EA"));
+    ASSERT_TRUE(region_shows_screen()) << "typed letters";
+    page().press("F2");
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return std::regex_search(page().command("region"), time_left); }, 2s, 20ms))
+        << page().command("region");
+    page().command("click #time-left");
+    EXPECT_TRUE(std::regex_search(page().command("region"), time_left)) << page().command("region");
+    page().type("st");
+    page().press("Enter");
+    ASSERT_TRUE(wait_for_turn(east_of_start)) << "F2 typed nothing";
+    ASSERT_TRUE(region_shows_screen()) << "a move";
+
+    page().enter_command("inv");
+    ASSERT_TRUE(page().wait_for_line(3, inventory_line));
+    ASSERT_TRUE(region_shows_screen()) << "a page";
+    page().press("Space");
+    ASSERT_TRUE(wait_for_turn(east_of_start));
+    page().enter_command("quit");
+    ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
+    ASSERT_TRUE(region_shows_screen()) << "the end prompt";
+    EXPECT_TRUE(region.ends_with("\t" + end_prompt)) << region;
 }
 
 TEST_F(BrowserGame, QuitReachesTheEndPromptAndItsKeyEndsTheGame) {
