@@ -177,9 +177,9 @@ async function main() {
       hidden, hiddenBlank, 1.2);
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(pageDirectory, name)), { level: 9 }).length;
     const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KB';
-    const script = ['game.js', 'game.worker.js', 'page.js', 'screen_text.js'].reduce((sum, name) => sum + gzipped(name), 0);
+    const script = ['game.js', 'game.worker.js', 'page.js', 'screen_text.js', 'touch.js'].reduce((sum, name) => sum + gzipped(name), 0);
     console.log(`| the page's wasm, gzipped | ${kb(gzipped('game.wasm'))} | (a figure) | figure |`);
-    console.log(`| the page's JavaScript (game.js, game.worker.js, page.js, screen_text.js), gzipped | ${kb(script)} | (a figure) | figure |`);
+    console.log(`| the page's JavaScript (game.js, game.worker.js, page.js, screen_text.js, touch.js), gzipped | ${kb(script)} | (a figure) | figure |`);
   }
   process.exit(0);
 }

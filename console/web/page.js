@@ -187,6 +187,9 @@ function toggleFullScreen() {
 }
 
 function onKey(event) {
+  // An on-screen keyboard's press names no key: what it types reaches the
+  // game from the field it types in (touch.js).
+  if (event.key === 'Unidentified' || event.keyCode === 229) return;
   if (!gamePage.running) return;
   event.preventDefault();
   if (dialog.open && event.type === 'keydown') {

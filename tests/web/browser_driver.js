@@ -8,9 +8,19 @@
 //   pixels                 "WIDTH HEIGHT BASE64" of the canvas's RGBA bytes
 //   shown                  the same of the page's room above the notes as a
 //                          screenshot shows it, in device pixels
-//   viewport W H RATIO     the page W by H CSS pixels at that devicePixelRatio
-//                          (Chromium's emulation); without numbers, the
-//                          browser window's own size and ratio again
+//   viewport W H RATIO [touch]  the page W by H CSS pixels at that
+//                          devicePixelRatio (Chromium's emulation), with
+//                          "touch" a phone's touch screen; without numbers,
+//                          the browser window's own size and ratio again
+//   tap SELECTOR           a tap of the touch screen on the element
+//   soft TEXT              TEXT typed on an on-screen keyboard, a character
+//                          at a time: an "Unidentified" press (keyCode 229)
+//                          and the character put in the focused field
+//   soft-backspace         the on-screen keyboard's Backspace in a field
+//                          with text: the field's last character deleted
+//   visible SELECTOR       "true" when the element is shown (not left out
+//                          by display: none)
+//   focused                the id of the element that has the focus
 //   click SELECTOR         a real click on the element the CSS selector finds
 //   fullscreen             "true" while the page is in full screen
 //   attribute NAME         the root element's data-NAME ("" when unset)
@@ -90,11 +100,23 @@ async function main() {
   });
   const page = await browser.newPage();
   let other = null;
+  let touchSession = null;
   page.on('pageerror', (error) => process.stderr.write(`page error: ${error.message}\n`));
   page.on('console', (message) => process.stderr.write(`page: ${message.text()}\n`));
   const responses = new Map();
   page.on('response', (response) => responses.set(response.url(), response.headers()));
   await page.goto(process.argv[2]);
+
+  // An on-screen keyboard's key: its press and release name no key, and
+  // `edit` changes the focused field in between.
+  const softKey = async (edit) => {
+    const session = await page.createCDPSession();
+    const key = { key: 'Unidentified', code: '', windowsVirtualKeyCode: 229 };
+    await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+    await edit();
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    await session.detach();
+  };
 
   const commands = {
     down: (key) => page.keyboard.down(key),
@@ -107,11 +129,26 @@ async function main() {
       const png = await page.screenshot({ encoding: 'base64' });
       return page.evaluate(readImage, `data:image/png;base64,${png}`);
     },
-    viewport: (size) => {
+    viewport: async (size) => {
       if (size === '') return page.setViewport(null);
       const [width, height, deviceScaleFactor] = size.split(' ').map(Number);
-      return page.setViewport({ width, height, deviceScaleFactor });
+      await page.setViewport({ width, height, deviceScaleFactor });
+      // Puppeteer's own touch emulation loads the page again, which would
+      // start another game: a session of the driver's own keeps it.
+      if (size.endsWith(' touch') && !touchSession) {
+        touchSession = await page.createCDPSession();
+        await touchSession.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+      }
     },
+    tap: (selector) => page.tap(selector),
+    soft: async (text) => {
+      for (const character of text)
+        await softKey(() => page.keyboard.sendCharacter(character));
+    },
+    'soft-backspace': () => softKey(() => page.evaluate(() => document.execCommand('delete'))),
+    visible: (selector) =>
+      page.evaluate((s) => String(document.querySelector(s)?.checkVisibility() ?? false), selector),
+    focused: () => page.evaluate(() => document.activeElement?.id || ''),
     click: (selector) => page.click(selector),
     fullscreen: () => page.evaluate(() => String(document.fullscreenElement !== null)),
     header: (what) => {

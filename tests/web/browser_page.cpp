@@ -222,9 +222,9 @@ std::vector<std::uint32_t> BrowserPage::image(const std::string& which, int& wid
     return words;
 }
 
-void BrowserPage::set_viewport(int width, int height, double ratio) {
+void BrowserPage::set_viewport(int width, int height, double ratio, bool touch) {
     std::ostringstream line;
-    line << "viewport " << width << ' ' << height << ' ' << ratio;
+    line << "viewport " << width << ' ' << height << ' ' << ratio << (touch ? " touch" : "");
     command(line.str());
 }
 

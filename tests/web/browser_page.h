@@ -45,8 +45,9 @@ public:
     // The frame as the page shows it there, read as exact blocks.
     testing_support::ShownFrame shown();
     // The page's size in CSS pixels and its devicePixelRatio, as Chromium
-    // emulates a screen; then the browser window's own again.
-    void set_viewport(int width, int height, double ratio);
+    // emulates a screen (a phone's touch screen when `touch`); then the
+    // browser window's own again.
+    void set_viewport(int width, int height, double ratio, bool touch = false);
     void use_window_viewport();
     bool wait_for_line(int row, const std::string& text, std::chrono::milliseconds deadline = 10s);
     // The root element's data-NAME.
