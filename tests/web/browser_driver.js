@@ -20,6 +20,8 @@
 //                          with text: the field's last character deleted
 //   visible SELECTOR       "true" when the element is shown (not left out
 //                          by display: none)
+//   soft-enter             the on-screen keyboard's Enter: a press of Enter
+//                          that names no physical key
 //   focused                the id of the element that has the focus
 //   click SELECTOR         a real click on the element the CSS selector finds
 //   fullscreen             "true" while the page is in full screen
@@ -148,6 +150,13 @@ async function main() {
     'soft-backspace': () => softKey(() => page.evaluate(() => document.execCommand('delete'))),
     visible: (selector) =>
       page.evaluate((s) => String(document.querySelector(s)?.checkVisibility() ?? false), selector),
+    'soft-enter': async () => {
+      const session = await page.createCDPSession();
+      const key = { key: 'Enter', code: '', windowsVirtualKeyCode: 13 };
+      await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+      await session.detach();
+    },
     focused: () => page.evaluate(() => document.activeElement?.id || ''),
     click: (selector) => page.click(selector),
     fullscreen: () => page.evaluate(() => String(document.fullscreenElement !== null)),

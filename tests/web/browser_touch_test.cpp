@@ -96,11 +96,11 @@ TEST_F(TouchGame, OnScreenTypingMovesAndContinueLeavesAPage) {
     page().type("as");
     page().command("soft t");
     ASSERT_TRUE(page().wait_for_line(prompt, "> EAST")) << "keys lost or typed twice";
-    page().press("Enter");
+    page().command("soft-enter");
     ASSERT_TRUE(wait_for_turn(east_of_start));
 
     page().command("soft inv");
-    page().press("Enter");
+    page().command("soft-enter");
     ASSERT_TRUE(page().wait_for_line(3, inventory_line));
     tap("touch-continue");
     EXPECT_TRUE(wait_for_turn(east_of_start)) << "Continue did not leave the page";
@@ -124,7 +124,7 @@ TEST_F(TouchGame, PauseThenQuitToTheEndByTouch) {
         << "the key that ended the pause was typed";
 
     page().command("soft quit");
-    page().press("Enter");
+    page().command("soft-enter");
     ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
     EXPECT_EQ(page().attribute("game"), "running") << "the prompt waits for its key";
     tap("touch-continue");
