@@ -130,6 +130,7 @@ TEST_F(TouchGame, PauseThenQuitToTheEndByTouch) {
     tap("touch-continue");
     ASSERT_TRUE(page().wait_for_attribute("game", "ended")) << "Continue did not end the game";
     EXPECT_EQ(page().attribute("exitStatus"), std::to_string(console::exit_orderly));
+    EXPECT_EQ(page().command("visible #touch-keys"), "false") << "buttons for an ended game";
 }
 
 }  // namespace
