@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "console/key_queue.h"
 #include "tests/game/expected_screens.h"
 #include "tests/game/game_session.h"
@@ -37,11 +40,20 @@ TEST(Opening, TheNightStartsWhenTheIntroductionKeyIsTaken) {
     game.start();
     ASSERT_TRUE(game.expect_screen(introduction_screen()));
     game.advance_ms(3'600'000);  // an hour spent reading does not count
+    const std::int64_t key_ms = game.system().monotonic_ms();
     game.tap('k');
     ASSERT_TRUE(game.wait_for_prompts(1));
     const ScreenText first_turn = game.prompt_frame(0);
-    EXPECT_EQ(first_turn.line(2), std::string(31, ' ') + "  10: 0.000");
-    EXPECT_EQ(clock_ms(first_turn), 600'000);
+    // On a slow machine the first prompt frame seen may be a pass or two
+    // after the first (a newer frame replaces one not yet taken, as in the
+    // window), its clock a frame's wait or two later: it counts from the
+    // key, never from before it.
+    const std::int64_t since_key_ms = game.system().monotonic_ms() - key_ms;
+    const std::optional<std::int64_t> left_ms = clock_ms(first_turn);
+    ASSERT_TRUE(left_ms) << first_turn.line(2);
+    EXPECT_LE(*left_ms, 600'000);
+    EXPECT_GE(*left_ms, 600'000 - since_key_ms);
+    EXPECT_LT(since_key_ms, 3'600'000);
 }
 
 TEST(Opening, AKeyQueuedBeforeTheIntroductionEndsItAndLaterKeysAreDropped) {
