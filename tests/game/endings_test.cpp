@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,7 +104,12 @@ TEST(Endings, DawnDuringAPageComesWithTheNextPrompt) {
 // The countdown goes on across midnight as if the day did not turn over.
 TEST(Endings, TheNightRunsOnAcrossMidnight) {
     GameSession game(86'400 - 120);
-    EXPECT_EQ(clock_ms(game.start_playing()), 600'000);
+    const std::int64_t start_ms = game.system().monotonic_ms();
+    const std::optional<std::int64_t> first_ms = clock_ms(game.start_playing());
+    // The first prompt frame seen may be a pass or two after the first.
+    ASSERT_TRUE(first_ms);
+    EXPECT_LE(*first_ms, 600'000);
+    EXPECT_GE(*first_ms, 600'000 - (game.system().monotonic_ms() - start_ms));
     game.advance_ms(300'000);  // three minutes past midnight now
     std::optional<std::int64_t> left;
     ASSERT_TRUE(wait_until([&] {
