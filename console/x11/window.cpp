@@ -26,6 +26,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/frame_placement.h"
+#include "console/posix/command_line_answer.h"
 #include "console/posix/process_exit.h"
 #include "console/posix/stop_signals.h"
 #include "console/start_up.h"
@@ -531,25 +532,6 @@ void adopt_display_option(const std::vector<std::string>& arguments) {
         if (arguments[i] == "-display") setenv("DISPLAY", arguments[i + 1].c_str(), 1);
 }
 
-// --help, --version and a usage error end here, before any display is opened.
-void answer_command_line(const CommandLine& line) {
-    const char* slash = std::strrchr(program_name.c_str(), '/');
-    const std::string name = slash ? slash + 1 : program_name;
-    switch (line.action) {
-        case CommandLine::Action::run:
-            return;
-        case CommandLine::Action::help:
-            std::fputs(usage_text(name).c_str(), stdout);
-            end_process(exit_orderly);
-        case CommandLine::Action::version:
-            std::fputs(version_text().c_str(), stdout);
-            end_process(exit_orderly);
-        case CommandLine::Action::usage_error:
-            std::fputs(usage_error_text(name, line.error).c_str(), stderr);
-            end_process(exit_usage);
-    }
-}
-
 // freeglut's own errors end the process with exit(), whose exit handlers
 // race the other threads; they end through the one exit instead. Before the
 // window exists this is the window system failing (status 1, as freeglut's
@@ -689,7 +671,7 @@ void draw_on_one_thread() { setenv("LP_NUM_THREADS", "0", 0); }
 void run_console(int argc, char** argv, void (*program)()) {
     if (argc > 0 && argv[0] != nullptr) program_name = argv[0];
     const CommandLine line = parse_command_line(argc, argv);
-    answer_command_line(line);
+    answer_command_line(line, program_name.c_str());
     // Before any thread runs: the environment is not safe to change later.
     adopt_display_option(line.window_arguments);
     draw_on_one_thread();

@@ -31,12 +31,12 @@ std::string read_file(const fs::path& path) {
 // Runs the game with `arguments`, without DISPLAY (a game that opened a
 // display would fail with status 1) and with standard input and output on
 // files, which no terminal is.
-GameRun run_game(const std::string& arguments) {
+GameRun run_game(const std::string& arguments, const std::string& game = GAME_BINARY) {
     const fs::path scratch =
         fs::path(TEST_OUTPUT_DIR) / ("command-line-" + std::to_string(getpid()));
     fs::create_directories(scratch);
     const fs::path out = scratch / "out", err = scratch / "err";
-    const std::string command = "exec env -u DISPLAY " GAME_BINARY " " + arguments +
+    const std::string command = "exec env -u DISPLAY '" + game + "' " + arguments +
                                 " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
     GameRun run;
     const int status = std::system(command.c_str());
@@ -96,6 +96,37 @@ TEST(GameCommandLine, TerminalWithoutATerminalEndsWithStatusOne) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("--terminal plays in a terminal, and this is none"), std::string::npos)
         << run.err;
+}
+
+// The game copied alone, without its window module: the answers and the
+// terminal need no module, so all of them stay as they were; only the window
+// cannot open, which is said, with status 1 as a missing display.
+TEST(GameCommandLine, WithoutItsWindowModuleOnlyTheWindowIsMissing) {
+    const fs::path folder =
+        fs::path(TEST_OUTPUT_DIR) / ("game-alone-" + std::to_string(getpid())) / "games";
+    fs::create_directories(folder);
+    const fs::path game = folder / "one-shot-before-dawn";
+    fs::copy_file(GAME_BINARY, game, fs::copy_options::overwrite_existing);
+
+    const GameRun version = run_game("--version", game);
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, "one-shot-before-dawn " GAME_VERSION "\n");
+    const GameRun usage = run_game("--fullscreen", game);
+    EXPECT_EQ(usage.status, 2) << usage.err;
+    const GameRun terminal = run_game("--terminal", game);
+    EXPECT_EQ(terminal.status, 1);
+    EXPECT_NE(terminal.err.find("--terminal plays in a terminal, and this is none"),
+              std::string::npos)
+        << terminal.err;
+
+    const GameRun window = run_game("", game);
+    EXPECT_EQ(window.status, 1);
+    EXPECT_EQ(window.out, "");
+    EXPECT_NE(window.err.find("cannot load the window: "), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("one-shot-before-dawn/window.so"), std::string::npos)
+        << "the reason names the module\n"
+        << window.err;
+    fs::remove_all(folder.parent_path());
 }
 
 }  // namespace

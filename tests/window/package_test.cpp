@@ -169,6 +169,23 @@ TEST(Package, PassesLintianAndIsHardened) {
     EXPECT_NE(symbols->find("_chk@"), std::string::npos) << "no fortified function";
     // Stripped, but the build id that ties it to debug symbols is kept.
     EXPECT_NE(notes->find("Build ID"), std::string::npos) << *notes;
+    // The window's libraries are the module's: a terminal game loads none.
+    for (const char* library : {"libglut", "libGL", "libOpenGL", "libX11"})
+        EXPECT_EQ(dynamic->find(library), std::string::npos) << library << " linked:\n" << *dynamic;
+    auto module =
+        run("find '" + root.string() + "/usr/lib' -path '*/one-shot-before-dawn/window.so'");
+    ASSERT_TRUE(module);
+    ASSERT_FALSE(module->empty()) << "no window module installed";
+    const std::string module_file = "'" + module->substr(0, module->find('\n')) + "'";
+    auto module_dynamic = run("readelf -dW " + module_file);
+    auto module_sections = run("readelf -SW " + module_file);
+    ASSERT_TRUE(module_dynamic && module_sections);
+    EXPECT_NE(module_dynamic->find("BIND_NOW"), std::string::npos) << *module_dynamic;
+    EXPECT_NE(module_dynamic->find("libX11"), std::string::npos) << *module_dynamic;
+    EXPECT_EQ(module_dynamic->find("PATH"), std::string::npos) << "a search path\n"
+                                                               << *module_dynamic;
+    EXPECT_EQ(dynamic->find("PATH"), std::string::npos) << "a search path\n" << *dynamic;
+    EXPECT_EQ(module_sections->find(".symtab"), std::string::npos) << "not stripped";
 
     const fs::path metainfo =
         root / "usr/share/metainfo/example.one_shot_before_dawn.OneShotBeforeDawn.metainfo.xml";
