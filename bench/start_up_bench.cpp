@@ -1,6 +1,6 @@
 // The game's start and its sleep. Launch to the introduction's pixels in a
 // window, against a minimal freeglut program showing its first frame
-// (bench/minimal_window.cpp), and in a terminal (a tmux pane) against a
+// (bench/minimal_window.cpp), and in a bare pseudo-terminal against a
 // minimal ncursesw program showing one screen (bench/minimal_terminal.cpp);
 // the launches alternate and each figure is the ratio of the medians. Then
 // the wake-ups a second of all the game's threads while it waits for a key
@@ -11,16 +11,24 @@
 // gtest before Xlib (the session helper reports through it): Xlib defines
 // None and Bool as macros.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -96,8 +104,63 @@ bool shows_minimal_frame(std::span<const std::uint32_t> pixels, int, int) {
     return pixels[pixels.size() / 2] == minimal_frame_colour;
 }
 
-// A tmux server of the bench's own whose windows are 80x30 cells; each
-// launch runs in a new window of it.
+// From starting the program on a pseudo-terminal of 80x30 cells to the
+// terminal receiving `text`. Nothing stands between: a terminal emulator's
+// own work, or a poll of its screen, would add the same milliseconds to
+// both sides and hide what the programs themselves take.
+double pty_launch_ms(const std::vector<std::string>& argv, const std::string& text) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    // Made before the fork: the child may only exec.
+    std::vector<std::string> environment = {"TERM=xterm-256color", "COLORTERM=truecolor",
+                                            "LANG=C.UTF-8"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view name(*variable, std::strcspn(*variable, "="));
+        if (name != "TERM" && name != "COLORTERM" && name != "LANG" && name.substr(0, 3) != "LC_")
+            environment.emplace_back(*variable);
+    }
+    std::vector<char*> environment_pointers;
+    for (std::string& variable : environment) environment_pointers.push_back(variable.data());
+    environment_pointers.push_back(nullptr);
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 80;
+
+    const auto start = Clock::now();
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) throw std::runtime_error("cannot open a pseudo-terminal");
+    if (pid == 0) {
+        execve(arguments[0], arguments.data(), environment_pointers.data());
+        _exit(127);
+    }
+    const auto deadline = start + window_testing::start_deadline;
+    std::string received;
+    bool seen = false;
+    while (!seen && Clock::now() < deadline) {
+        pollfd watched{terminal, POLLIN, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (poll(&watched, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) break;
+        if ((watched.revents & POLLIN) == 0) continue;
+        char buffer[65536];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program ended
+        received.append(buffer, static_cast<std::size_t>(n));
+        seen = received.find(text) != std::string::npos;
+    }
+    const double ms = ms_since(start);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(terminal);
+    if (!seen) throw std::runtime_error(argv[0] + " never showed \"" + text + "\"");
+    return ms;
+}
+
+// A tmux server of the bench's own whose windows are 80x30 cells, where the
+// sleep runs type into the game; each run is a new window of it.
 class Tmux {
 public:
     Tmux() : socket_("osbd-start-up-" + std::to_string(getpid())) {
@@ -130,18 +193,6 @@ public:
 
     bool shows(const std::string& pane, const std::string& text) {
         return run("capture-pane -p -t " + pane).find(text) != std::string::npos;
-    }
-
-    // From starting the command in a new window to its pane showing `text`.
-    double launch_ms(const std::string& command, const std::string& text) {
-        const auto began = Clock::now();
-        const std::string pane = start(command);
-        const bool seen =
-            wait_until([&] { return shows(pane, text); }, window_testing::start_deadline);
-        const double ms = ms_since(began);
-        run("kill-pane -t " + pane);
-        if (!seen) throw std::runtime_error("\"" + command + "\" never showed \"" + text + "\"");
-        return ms;
     }
 
 private:
@@ -178,21 +229,19 @@ const std::string terminal_environment = "env TERM=tmux-256color COLORTERM=truec
 
 void launch_runs(Figures& figures) {
     XServer x;
-    Tmux tmux;
-    const std::string& terminal = terminal_environment;
     for (int run = 0; run < launches; ++run) {
         figures.game_window_ms.push_back(
             window_launch_ms(x, {GAME_BINARY}, "Untitled", shows_introduction));
         figures.minimal_window_ms.push_back(
             window_launch_ms(x, {MINIMAL_WINDOW}, "Minimal", shows_minimal_frame));
         figures.game_terminal_ms.push_back(
-            tmux.launch_ms(terminal + GAME_BINARY + " --terminal", game_texts::introduction[0]));
+            pty_launch_ms({GAME_BINARY, "--terminal"}, game_texts::introduction[0]));
         figures.minimal_terminal_ms.push_back(
-            tmux.launch_ms(terminal + MINIMAL_TERMINAL, minimal_terminal_line));
+            pty_launch_ms({MINIMAL_TERMINAL}, minimal_terminal_line));
         std::cerr << "launch ms: window " << bench::fixed(figures.game_window_ms.back(), 1)
                   << ", minimal window " << bench::fixed(figures.minimal_window_ms.back(), 1)
-                  << ", terminal " << bench::fixed(figures.game_terminal_ms.back(), 1)
-                  << ", minimal terminal " << bench::fixed(figures.minimal_terminal_ms.back(), 1)
+                  << ", terminal " << bench::fixed(figures.game_terminal_ms.back(), 2)
+                  << ", minimal terminal " << bench::fixed(figures.minimal_terminal_ms.back(), 2)
                   << "\n";
     }
 }
@@ -247,18 +296,18 @@ void print_rows(const Figures& f) {
     using bench::fixed;
     using bench::median;
     const auto launch_row = [](const std::string& what, const std::vector<double>& game,
-                               const std::vector<double>& yardstick) {
+                               const std::vector<double>& yardstick, int decimals) {
         const double ratio = median(game) / median(yardstick);
         bench::print_row(what,
-                         fixed(ratio, 2) + "× (" + fixed(median(game), 0) + " ms / " +
-                             fixed(median(yardstick), 0) + " ms, medians of " +
+                         fixed(ratio, 2) + "× (" + fixed(median(game), decimals) + " ms / " +
+                             fixed(median(yardstick), decimals) + " ms, medians of " +
                              std::to_string(game.size()) + ")",
                          "≤ " + fixed(launch_budget, 1) + "×", ratio <= launch_budget);
     };
     launch_row("launch to the introduction's pixels / minimal freeglut window's first frame",
-               f.game_window_ms, f.minimal_window_ms);
+               f.game_window_ms, f.minimal_window_ms, 0);
     launch_row("launch to the introduction in a terminal / minimal ncursesw screen",
-               f.game_terminal_ms, f.minimal_terminal_ms);
+               f.game_terminal_ms, f.minimal_terminal_ms, 1);
     const auto wakeup_row = [](const std::string& what, const std::vector<double>& runs) {
         const double value = median(runs);
         bench::print_row("wake-ups a second of all the game's threads, " + what + ", 10 s",
