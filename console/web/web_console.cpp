@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,40 +72,63 @@ std::string json_texts(const std::vector<std::string_view>& texts) {
 // The screen's text as the page reads it out, and the night clock apart.
 // Browser's thread only.
 struct ScreenText {
-    // The rows in JSON, each cut after its last character; a readout's cells
-    // are spaces, so the clock's changes change nothing here.
-    std::string rows;
-    // The last readout shown (the first on its screen: the night clock), and
-    // when it last changed, in the page's milliseconds: a clock left standing
-    // on a page that waits for a key, or gone with its screen, is that old.
+    // Each row's text, cut after its last character, a readout's cells as
+    // spaces, so that the clock's changes change nothing here; and the same
+    // rows in JSON, as the page takes them.
+    std::vector<std::string> rows;
+    std::string json;
+    // Each row's readout, and the last one shown (the first on its screen:
+    // the night clock) with the time it last changed, in the page's
+    // milliseconds: a clock left standing on a page that waits for a key,
+    // or gone with its screen, is that old.
+    std::vector<std::string> readouts;
     std::string readout;
     double readout_changed_ms = 0;
 };
 ScreenText screen_text;
 
-// True when the frame's text is not the one the page has.
+// True when the frame's text is not the one the page has. Only the rows the
+// frame changed since the last one taken are read again: at the prompt, the
+// clock's and the typed line's.
 bool take_screen_text(const FrameSlot& slot) {
-    std::vector<std::string> rows(static_cast<std::size_t>(slot.rows));
-    std::string readout;
-    bool readout_ended = false;
-    for (int row = 0; row < slot.rows; ++row) {
-        std::string& text = rows[static_cast<std::size_t>(row)];
-        for (int column = 0; column < slot.columns; ++column) {
-            const Cell& cell = slot.cells[static_cast<std::size_t>(row * slot.columns + column)];
+    ScreenText& taken = screen_text;
+    const auto row_count = static_cast<std::size_t>(slot.rows);
+    auto first = static_cast<std::size_t>(slot.changed.top / cell_height);
+    auto end = static_cast<std::size_t>((slot.changed.bottom + cell_height - 1) / cell_height);
+    if (taken.rows.size() != row_count) {
+        taken.rows.assign(row_count, {});
+        taken.readouts.assign(row_count, {});
+        taken.json.clear();
+        first = 0;
+        end = row_count;
+    }
+    bool changed = taken.json.empty();
+    std::string text;
+    for (std::size_t row = first; row < std::min(end, row_count); ++row) {
+        text.clear();
+        std::string& readout = taken.readouts[row];
+        readout.clear();
+        bool readout_ended = false;
+        for (std::size_t column = 0; column < static_cast<std::size_t>(slot.columns); ++column) {
+            const Cell& cell = slot.cells[row * static_cast<std::size_t>(slot.columns) + column];
             const char c = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
-            if (cell.readout && !readout_ended) readout += c;
             readout_ended = readout_ended || (!readout.empty() && !cell.readout);
+            if (cell.readout && !readout_ended) readout += c;
             text += cell.readout ? ' ' : c;
         }
         text.erase(text.find_last_not_of(' ') + 1);
+        if (text == taken.rows[row]) continue;
+        taken.rows[row] = text;
+        changed = true;
     }
-    if (!readout.empty() && readout != screen_text.readout) {
-        screen_text.readout = readout;
-        screen_text.readout_changed_ms = emscripten_get_now();
+    const auto shown = std::find_if(taken.readouts.begin(), taken.readouts.end(),
+                                    [](const std::string& readout) { return !readout.empty(); });
+    if (shown != taken.readouts.end() && *shown != taken.readout) {
+        taken.readout = *shown;
+        taken.readout_changed_ms = emscripten_get_now();
     }
-    std::string json = json_texts({rows.begin(), rows.end()});
-    if (json == screen_text.rows) return false;
-    screen_text.rows = std::move(json);
+    if (!changed) return false;
+    taken.json = json_texts({taken.rows.begin(), taken.rows.end()});
     return true;
 }
 
@@ -175,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE const console::FrameView* web_take_frame() {
                   slot.width, slot.height, slot.changed.top, slot.changed.bottom};
     if (take_screen_text(slot))
         frame_view.text =
-            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(screen_text.rows.c_str()));
+            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(screen_text.json.c_str()));
     slot.drawn = true;
     return &frame_view;
 }
