@@ -3,6 +3,8 @@
 // /proc) at the introduction against a blank page, at the prompt with the
 // clock running against a page that changes the clock's pixels as often, and
 // at the prompt hidden behind another tab against a blank page hidden so;
+// the changes a second of the page's text for screen readers meanwhile at
+// the prompt, where nobody types;
 // the time from the page's start to the introduction's pixels; the sizes a
 // host sends. Prints rows of bench/run.sh's table.
 //   node bench/web/web_bench.js PAGE_DIRECTORY [SECONDS] [RUNS]
@@ -69,8 +71,10 @@ function introductionShown() {
 }
 
 // Opens the page, brings it to the state `ready` waits for, and measures the
-// browser's processor time over the seconds that follow, in percent of a core.
-async function cpuPercent(url, ready) {
+// browser's processor time over the seconds that follow, in percent of a core;
+// with `regionChanges`, also how many changes a second the page's live region
+// took meanwhile, pushed there.
+async function cpuPercent(url, ready, regionChanges = null) {
   const browser = await launch();
   try {
     const page = await browser.newPage();
@@ -80,9 +84,19 @@ async function cpuPercent(url, ready) {
     // optimised, in the background for a few seconds.
     await sleep(3000);
     const pid = browser.process().pid;
+    if (regionChanges) {
+      await page.evaluate(() => {
+        window.regionChanges = 0;
+        new MutationObserver((records) => { window.regionChanges += records.length; })
+          .observe(document.getElementById('screen-text'),
+            { subtree: true, childList: true, characterData: true, attributes: true });
+      });
+    }
     const before = treeTicks(pid);
     await sleep(seconds * 1000);
-    return 100 * (treeTicks(pid) - before) / hertz / seconds;
+    const percent = 100 * (treeTicks(pid) - before) / hertz / seconds;
+    if (regionChanges) regionChanges.push(await page.evaluate(() => window.regionChanges) / seconds);
+    return percent;
   } finally {
     await browser.close();
   }
@@ -162,10 +176,11 @@ async function main() {
     console.log(`| page start to the introduction's pixels (a blank page's load) | ` +
       `${median(loads).toFixed(0)} ms (${median(blankLoads).toFixed(0)} ms; runs: ${fixed(loads, 0)}) | (a figure) | figure |`);
     const introduction = [], blank = [], prompt = [], clock = [], hidden = [], hiddenBlank = [];
+    const regionChanges = [];
     for (let run = 0; run < runs; run++) {
       introduction.push(await cpuPercent(game.address, atIntroduction));
       blank.push(await cpuPercent(baselines.address + 'blank.html', async () => {}));
-      prompt.push(await cpuPercent(game.address, atPrompt));
+      prompt.push(await cpuPercent(game.address, atPrompt, regionChanges));
       clock.push(await cpuPercent(baselines.address + 'clock.html', async () => {}));
       hidden.push(await cpuPercent(game.address, hiddenAtPrompt));
       hiddenBlank.push(await cpuPercent(baselines.address + 'blank.html', hide));
@@ -173,6 +188,9 @@ async function main() {
     ratioRow(`browser CPU, introduction / a blank page, ${seconds} s`, introduction, blank, 1.5);
     ratioRow(`browser CPU, prompt with the clock running / a page putting 88×16 pixels 30 times a second, ${seconds} s`,
       prompt, clock, 1.3);
+    const mostChanges = Math.max(...regionChanges);
+    console.log(`| changes a second of the screen's text for screen readers, prompt with the clock running, nobody typing, ${seconds} s | ` +
+      `${mostChanges.toFixed(2)} (runs: ${fixed(regionChanges)}) | 0 | ${mostChanges === 0 ? 'met' : 'MISSED'} |`);
     ratioRow(`browser CPU, the prompt's page hidden behind another tab / a blank page hidden so, ${seconds} s`,
       hidden, hiddenBlank, 1.2);
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(pageDirectory, name)), { level: 9 }).length;
