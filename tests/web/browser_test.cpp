@@ -204,12 +204,11 @@ TEST_F(BrowserGame, TheLiveRegionTellsTheScreensTextAndTheTimeLeft) {
     ASSERT_TRUE(testing_support::wait_until(
         [&] { return page().command("region") == region_text(introduction_screen); }, 5s, 50ms))
         << page().command("region");
+    // The introduction leaves at any key the game is given: F2 is not.
     page().press("F2");
-    EXPECT_TRUE(testing_support::wait_until(
-        [&] { return page().command("region").ends_with("\tThe night has not begun"); }, 2s, 20ms))
-        << "F2 was kept from the introduction's any key: " << page().command("region");
-    EXPECT_TRUE(page().wait_for_line(introduction_row, introduction[0], 1s));
-
+    EXPECT_EQ(page().command("frame-requests 500"), "0") << "the screen changed";
+    EXPECT_TRUE(page().command("region").ends_with("\tThe night has not begun"))
+        << page().command("region");
     page().press("Space");
     ASSERT_TRUE(wait_for_turn(start_location));
     ASSERT_TRUE(region_shows_screen()) << "a turn";
@@ -219,15 +218,17 @@ TEST_F(BrowserGame, TheLiveRegionTellsTheScreensTextAndTheTimeLeft) {
     page().type("ea");
     ASSERT_TRUE(page().wait_for_line(prompt, "> EA"));
     ASSERT_TRUE(region_shows_screen()) << "typed letters";
-    page().press("F2");
-    EXPECT_TRUE(testing_support::wait_until(
-        [&] { return std::regex_search(page().command("region"), time_left); }, 2s, 20ms))
-        << page().command("region");
+    // Each time asked, the time left is put anew; a change of the screen
+    // takes it away.
     page().command("click #time-left");
     EXPECT_TRUE(std::regex_search(page().command("region"), time_left)) << page().command("region");
     page().type("st");
+    ASSERT_TRUE(page().wait_for_line(prompt, "> EAST"));
+    ASSERT_TRUE(region_shows_screen()) << "the typed line, the time left gone";
+    page().press("F2");
+    EXPECT_TRUE(std::regex_search(page().command("region"), time_left)) << page().command("region");
     page().press("Enter");
-    ASSERT_TRUE(wait_for_turn(east_of_start)) << "F2 typed nothing";
+    ASSERT_TRUE(wait_for_turn(east_of_start));
     ASSERT_TRUE(region_shows_screen()) << "a move";
 
     page().enter_command("inv");
