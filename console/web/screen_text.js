@@ -15,13 +15,22 @@ const screenText = {
   shown: [],
   newest: null,
   timer: 0,
+  waitingSince: 0,
   settleMs: 150,
+  longestWaitMs: 1000,
 
   // A frame whose text changed (rows in JSON, code page 437 as Unicode).
+  // A screen that never stands still is put all the same, once a second.
   framed(json) {
     this.newest = JSON.parse(json);
+    const now = performance.now();
+    if (!this.timer) this.waitingSince = now;
     clearTimeout(this.timer);
-    this.timer = setTimeout(() => this.settle(), this.settleMs);
+    const wait = Math.min(this.settleMs, this.waitingSince + this.longestWaitMs - now);
+    this.timer = setTimeout(() => {
+      this.timer = 0;
+      this.settle();
+    }, Math.max(wait, 0));
   },
 
   // A new screen (most of its rows changed) replaces the region's text, so
