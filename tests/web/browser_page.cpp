@@ -1,5 +1,7 @@
 #include "tests/web/browser_page.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,10 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/game_texts.h"
 #include "tests/support/wait_until.h"
 
 extern char** environ;
@@ -122,6 +126,11 @@ std::vector<std::uint8_t> base64_decode(const std::string& text) {
 }
 
 }  // namespace
+
+bool shows_clock(const std::string& row) {
+    static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
+    return std::regex_match(row, clock);
+}
 
 BrowserPage::BrowserPage(const std::string& directory, bool isolated) {
     // A driver that ended answers no more: its pipe's write fails, and the
@@ -229,6 +238,19 @@ void BrowserPage::set_viewport(int width, int height, double ratio, bool touch) 
 }
 
 void BrowserPage::use_window_viewport() { command("viewport"); }
+
+bool BrowserPage::wait_for_turn(int location) {
+    const std::string& place = game_texts::descriptions[location - 1][0];
+    const bool ready = wait_until(
+        [&] {
+            const auto now = screen();
+            return now && now->line(game_texts::place_row) == place &&
+                   shows_clock(now->line(game_texts::clock_row));
+        },
+        10s, 20ms);
+    EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
+    return ready;
+}
 
 bool BrowserPage::wait_for_line(int row, const std::string& text,
                                 std::chrono::milliseconds deadline) {

@@ -16,6 +16,9 @@ namespace web_testing {
 
 using namespace std::chrono_literals;
 
+// The night clock's row as the prompt draws it.
+bool shows_clock(const std::string& row);
+
 // One page of a test's own: the project's server serving `directory` on a
 // free port of 127.0.0.1, and a headless Chromium of its own (driven by
 // browser_driver.js) that has opened it. Both are stopped by their process
@@ -50,6 +53,9 @@ public:
     void set_viewport(int width, int height, double ratio, bool touch = false);
     void use_window_viewport();
     bool wait_for_line(int row, const std::string& text, std::chrono::milliseconds deadline = 10s);
+    // A turn is ready for typing once its clock runs: the clock is drawn
+    // only after the prompt has thrown away the keys typed before it.
+    bool wait_for_turn(int location);
     // The root element's data-NAME.
     std::string attribute(const std::string& name);
     bool wait_for_attribute(const std::string& name, const std::string& value,

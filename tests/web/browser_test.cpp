@@ -45,11 +45,6 @@ const std::vector<std::string> introduction_screen = rows(game_testing::introduc
 // Row 2 holds the clock, which is compared apart.
 const std::vector<std::string> first_turn = rows(game_testing::turn_screen(start_location));
 
-bool shows_clock(const std::string& row) {
-    static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
-    return std::regex_match(row, clock);
-}
-
 class BrowserGame : public ::testing::Test {
 protected:
     void open(const std::string& directory = game_page, bool isolated = true) {
@@ -65,24 +60,10 @@ protected:
             << "no introduction";
     }
 
-    // A turn is ready for typing once its clock runs: the clock is drawn
-    // only after the prompt has thrown away the keys typed before it.
-    bool wait_for_turn(int location) {
-        const std::string& place = descriptions[location - 1][0];
-        const bool ready = testing_support::wait_until(
-            [&] {
-                const auto now = page().screen();
-                return now && now->line(place_row) == place && shows_clock(now->line(clock_row));
-            },
-            10s, 20ms);
-        EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
-        return ready;
-    }
-
     void start_first_turn() {
         ASSERT_NO_FATAL_FAILURE(start_game());
         page().press("Space");
-        ASSERT_TRUE(wait_for_turn(start_location));
+        ASSERT_TRUE(page().wait_for_turn(start_location));
     }
 
     // Ended in order or not: the page says so on its root element and in
@@ -115,7 +96,7 @@ TEST_F(BrowserGame, IntroductionMoveAndPage) {
     EXPECT_EQ(shown->at(introduction_row, 1).background, 0);
 
     page().press("Space");
-    ASSERT_TRUE(wait_for_turn(start_location));
+    ASSERT_TRUE(page().wait_for_turn(start_location));
     shown = page().screen();
     ASSERT_TRUE(shown);
     std::vector<std::string> turn = shown->lines();
@@ -123,14 +104,14 @@ TEST_F(BrowserGame, IntroductionMoveAndPage) {
     EXPECT_EQ(turn, first_turn);
 
     page().enter_command("east");
-    ASSERT_TRUE(wait_for_turn(east_of_start));
+    ASSERT_TRUE(page().wait_for_turn(east_of_start));
 
     // The page throws away the command's own keys before it shows, so the
     // first key pressed once it shows leaves it.
     page().enter_command("inv");
     ASSERT_TRUE(page().wait_for_line(3, inventory_line));
     page().press("Space");
-    ASSERT_TRUE(wait_for_turn(east_of_start)) << "the page did not give way";
+    ASSERT_TRUE(page().wait_for_turn(east_of_start)) << "the page did not give way";
     EXPECT_EQ(page().attribute("game"), "running");
 }
 
@@ -146,7 +127,7 @@ TEST_F(BrowserGame, TypingWithBackspace) {
     page().type("ast");
     ASSERT_TRUE(page().wait_for_line(prompt, "> EAST"));
     page().press("Enter");
-    EXPECT_TRUE(wait_for_turn(east_of_start));
+    EXPECT_TRUE(page().wait_for_turn(east_of_start));
     // Ctrl+W cannot be kept from the browser: a running game asks first.
     EXPECT_EQ(page().command("leave"), "true");
 }
@@ -210,7 +191,7 @@ TEST_F(BrowserGame, TheLiveRegionTellsTheScreensTextAndTheTimeLeft) {
     EXPECT_TRUE(page().command("region").ends_with("\tThe night has not begun"))
         << page().command("region");
     page().press("Space");
-    ASSERT_TRUE(wait_for_turn(start_location));
+    ASSERT_TRUE(page().wait_for_turn(start_location));
     ASSERT_TRUE(region_shows_screen()) << "a turn";
     EXPECT_EQ(page().command("region-changes 2000"), "0") << "the clock ran meanwhile";
 
@@ -228,14 +209,14 @@ TEST_F(BrowserGame, TheLiveRegionTellsTheScreensTextAndTheTimeLeft) {
     page().press("F2");
     EXPECT_TRUE(std::regex_search(page().command("region"), time_left)) << page().command("region");
     page().press("Enter");
-    ASSERT_TRUE(wait_for_turn(east_of_start));
+    ASSERT_TRUE(page().wait_for_turn(east_of_start));
     ASSERT_TRUE(region_shows_screen()) << "a move";
 
     page().enter_command("inv");
     ASSERT_TRUE(page().wait_for_line(3, inventory_line));
     ASSERT_TRUE(region_shows_screen()) << "a page";
     page().press("Space");
-    ASSERT_TRUE(wait_for_turn(east_of_start));
+    ASSERT_TRUE(page().wait_for_turn(east_of_start));
     page().enter_command("quit");
     ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
     ASSERT_TRUE(region_shows_screen()) << "the end prompt";
@@ -258,9 +239,9 @@ TEST_F(BrowserGame, QuitReachesTheEndPromptAndItsKeyEndsTheGame) {
 TEST_F(BrowserGame, TheShotAtTheStatueEndsTheGameInGreen) {
     ASSERT_NO_FATAL_FAILURE(start_first_turn());
     page().enter_command("e");
-    ASSERT_TRUE(wait_for_turn(east_of_start));
+    ASSERT_TRUE(page().wait_for_turn(east_of_start));
     page().enter_command("s");
-    ASSERT_TRUE(wait_for_turn(statue_location));
+    ASSERT_TRUE(page().wait_for_turn(statue_location));
     page().enter_command("fire pistol");
     ASSERT_TRUE(page().wait_for_line(last_row, end_prompt));
     auto ending = page().screen();
@@ -331,7 +312,7 @@ TEST_F(BrowserGame, AltHeldWhenTheFocusLeftDoesNotSwallowTheNextEnter) {
     page().command("blur");
     page().command("focus");
     page().press("Enter");
-    EXPECT_TRUE(wait_for_turn(east_of_start)) << "Enter was swallowed";
+    EXPECT_TRUE(page().wait_for_turn(east_of_start)) << "Enter was swallowed";
 }
 
 // The frame as shown, in device pixels: each screen pixel an exact block of
@@ -466,9 +447,9 @@ TEST_F(BrowserGame, TheBundleServesAndPlaysAndTellsHostsWhatToSend) {
     ASSERT_TRUE(page().wait_until_running()) << "the game never ran";
     ASSERT_TRUE(page().wait_for_line(introduction_row, introduction[0], 20s)) << "no introduction";
     page().press("Space");
-    ASSERT_TRUE(wait_for_turn(start_location));
+    ASSERT_TRUE(page().wait_for_turn(start_location));
     page().enter_command("east");
-    ASSERT_TRUE(wait_for_turn(east_of_start));
+    ASSERT_TRUE(page().wait_for_turn(east_of_start));
 
     const std::string htaccess = file_text(fs::path(bundle) / ".htaccess");
     const std::pair<const char*, std::map<std::string, std::string>> host_files[] = {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,11 +20,6 @@ namespace web_testing {
 namespace {
 
 using namespace game_texts;
-
-bool shows_clock(const std::string& row) {
-    static const std::regex clock(" {34}[0-9]{1,2}:[0-5][0-9]\\.[0-9]{3}");
-    return std::regex_match(row, clock);
-}
 
 std::vector<std::string> introduction_screen() {
     std::vector<std::string> rows = game_testing::introduction_screen();
@@ -55,7 +49,8 @@ protected:
         EXPECT_TRUE(shows_exactly(shown, introduction_screen()))
             << "the buttons disturb the frame: " << shown.fault;
         tap("touch-continue");
-        ASSERT_TRUE(wait_for_turn(start_location)) << "Continue did not leave the introduction";
+        ASSERT_TRUE(page().wait_for_turn(start_location))
+            << "Continue did not leave the introduction";
     }
 
     // A button tapped keeps the focus in the field, so that the on-screen
@@ -63,18 +58,6 @@ protected:
     void tap(const std::string& button) {
         ASSERT_EQ(page().command("tap #" + button), "ok");
         EXPECT_EQ(page().command("focused"), "touch-input") << button << " took the focus";
-    }
-
-    bool wait_for_turn(int location) {
-        const std::string& place = descriptions[location - 1][0];
-        const bool ready = testing_support::wait_until(
-            [&] {
-                const auto now = page().screen();
-                return now && now->line(place_row) == place && shows_clock(now->line(clock_row));
-            },
-            10s, 20ms);
-        EXPECT_TRUE(ready) << "no turn showing \"" << place << "\"";
-        return ready;
     }
 
     void TearDown() override {
@@ -97,13 +80,13 @@ TEST_F(TouchGame, OnScreenTypingMovesAndContinueLeavesAPage) {
     page().command("soft t");
     ASSERT_TRUE(page().wait_for_line(prompt, "> EAST")) << "keys lost or typed twice";
     page().command("soft-enter");
-    ASSERT_TRUE(wait_for_turn(east_of_start));
+    ASSERT_TRUE(page().wait_for_turn(east_of_start));
 
     page().command("soft inv");
     page().command("soft-enter");
     ASSERT_TRUE(page().wait_for_line(3, inventory_line));
     tap("touch-continue");
-    EXPECT_TRUE(wait_for_turn(east_of_start)) << "Continue did not leave the page";
+    EXPECT_TRUE(page().wait_for_turn(east_of_start)) << "Continue did not leave the page";
 }
 
 // Pause freezes the clock and Continue frees it, used up by the pause; then
