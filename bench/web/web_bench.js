@@ -34,7 +34,10 @@ function serve(directory) {
   });
 }
 
-// utime + stime of the process and all its descendants, in clock ticks.
+// utime + stime of the process and all its descendants, in clock ticks,
+// with the children they have reaped (cutime + cstime): Chromium's helper
+// processes come and go, and one that ended meanwhile must not take its time
+// out of the sum.
 function treeTicks(pid) {
   const parents = new Map(), ticks = new Map();
   for (const entry of fs.readdirSync('/proc')) {
@@ -43,7 +46,8 @@ function treeTicks(pid) {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parents.set(Number(entry), Number(fields[1]));
-      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]) +
+        Number(fields[13]) + Number(fields[14]));
     } catch (error) { /* gone meanwhile */ }
   }
   let total = 0;
