@@ -50,15 +50,11 @@ const gamePage = {
     this.running = true;
     Module._web_set_page_hidden(document.hidden);
     root.dataset.game = 'running';
-    // A frame published before the console was handed to the page was not
-    // asked for: the first screen would wait for a change that may not come.
-    this.framePublished();
   },
 
-  // The frame thread published a frame: one animation frame puts it, once
-  // the game runs (the page has the console to take frames from).
+  // The frame thread published a frame: one animation frame puts it.
   framePublished() {
-    if (!this.running || this.frameAsked) return;
+    if (this.frameAsked) return;
     this.frameAsked = true;
     requestAnimationFrame(() => this.drawFrame());
   },

@@ -23,7 +23,6 @@ namespace {
 // Set before any thread of the console runs, never destroyed: the page's end
 // ends every thread at once.
 WebSystem* page_system = nullptr;
-Console* page_console = nullptr;
 
 // What the page's script reads of the newest frame: the address of its
 // pixels (0: nothing new to draw), its size and the rows to put, and its
@@ -140,8 +139,7 @@ constexpr std::int32_t modifiers[] = {key::shift_left, key::shift_right, key::ct
 void run_web_console(void (*program)()) {
     WebSystem::never_cancelled();
     page_system = new WebSystem;
-    page_console =
-        &start_console(*page_system, program, {.pixels = PixelFormat::rgba, .with_cells = true});
+    start_console(*page_system, program, {.pixels = PixelFormat::rgba, .with_cells = true});
     MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.started());
     page_system->park_thread();
 }
@@ -154,17 +152,17 @@ void run_web_console(void (*program)()) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_key_pressed(std::int32_t code) {
-    console::page_console->keys.key_pressed(code);
+    console::page_system->console().keys.key_pressed(code);
 }
 
 EMSCRIPTEN_KEEPALIVE void web_key_released(std::int32_t code) {
-    console::page_console->keys.key_released(code);
+    console::page_system->console().keys.key_released(code);
 }
 
 // A modifier already let go (the page lost the focus, or a key event said it
 // is up) is not released twice.
 EMSCRIPTEN_KEEPALIVE void web_release_held_key(std::int32_t code) {
-    console::page_console->keys.release_held_key(code);
+    console::page_system->console().keys.release_held_key(code);
 }
 
 // The page lost the focus: what it holds is let go, as its releases will
@@ -175,7 +173,7 @@ EMSCRIPTEN_KEEPALIVE void web_release_modifiers() {
 
 EMSCRIPTEN_KEEPALIVE void web_sync_lock_keys(int caps_lock, int num_lock, int scroll_lock,
                                              int num_lock_with_ctrl) {
-    console::page_console->keys.sync_lock_keys(
+    console::page_system->console().keys.sync_lock_keys(
         {.caps_lock = caps_lock != 0, .num_lock = num_lock != 0, .scroll_lock = scroll_lock != 0},
         num_lock_with_ctrl != 0);
 }
@@ -190,11 +188,11 @@ EMSCRIPTEN_KEEPALIVE std::int32_t web_key_code_for_character(int c, int ctrl, in
 EMSCRIPTEN_KEEPALIVE const console::FrameView* web_take_frame() {
     using namespace console;
     frame_view = {};
-    FrameRing& ring = page_console->frames;
+    FrameRing& ring = page_system->console().frames;
     if (ring.oldest == 0) return &frame_view;
     mark_older_frames_consumed(ring);
     FrameSlot& slot = ring.slots[ring.newest.load(std::memory_order_acquire)];
-    if (slot.drawn || page_console->life.paused) return &frame_view;
+    if (slot.drawn || page_system->console().life.paused) return &frame_view;
     frame_view = {static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(slot.pixels.get())),
                   slot.width, slot.height, slot.changed.top, slot.changed.bottom};
     if (take_screen_text(slot))

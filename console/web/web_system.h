@@ -24,7 +24,10 @@ public:
     // before the first.
     KeyboardState keyboard_state() override { return {}; }
     // The page's functions reach the console through start_console's answer.
-    void attach(Console&) override {}
+    // Before any thread of the console runs: a frame may be published, and
+    // the page asked to draw it, before start_console has returned.
+    void attach(Console& console) override { console_ = &console; }
+    Console& console() { return *console_; }
     // Nothing cancels the console's threads. Said so, emscripten's waits
     // sleep in one go; a thread that could be cancelled wakes every 100 ms
     // to look. (WebAssembly raises no arithmetic trap to route.)
@@ -39,6 +42,7 @@ public:
     DialogSlot& dialog() { return dialog_; }
 
 private:
+    Console* console_ = nullptr;
     // A box opened, closed or chose another button: the browser's thread
     // shows it as it is now.
     DialogSlot dialog_;
