@@ -34,10 +34,8 @@ function serve(directory) {
   });
 }
 
-// utime + stime of the process and all its descendants, in clock ticks,
-// with the children they have reaped (cutime + cstime): Chromium's helper
-// processes come and go, and one that ended meanwhile must not take its time
-// out of the sum.
+// utime + stime of the process and of each of its descendants, in clock
+// ticks, by process id.
 function treeTicks(pid) {
   const parents = new Map(), ticks = new Map();
   for (const entry of fs.readdirSync('/proc')) {
@@ -46,16 +44,24 @@ function treeTicks(pid) {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parents.set(Number(entry), Number(fields[1]));
-      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]) +
-        Number(fields[13]) + Number(fields[14]));
+      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
     } catch (error) { /* gone meanwhile */ }
   }
-  let total = 0;
-  for (const [process_, parent] of parents) {
+  const tree = new Map();
+  for (const process_ of parents.keys()) {
     for (let p = process_; p; p = parents.get(p)) {
-      if (p === pid) { total += ticks.get(process_); break; }
+      if (p === pid) { tree.set(process_, ticks.get(process_)); break; }
     }
   }
+  return tree;
+}
+
+// The ticks the tree's processes took between two readings. Chromium's
+// helper processes come and go: one that ended meanwhile takes its earlier
+// time out of nothing, and one that started counts from zero.
+function ticksBetween(before, after) {
+  let total = 0;
+  for (const [process_, now] of after) total += Math.max(0, now - (before.get(process_) || 0));
   return total;
 }
 
@@ -98,7 +104,7 @@ async function cpuPercent(url, ready, regionChanges = null) {
     }
     const before = treeTicks(pid);
     await sleep(seconds * 1000);
-    const percent = 100 * (treeTicks(pid) - before) / hertz / seconds;
+    const percent = 100 * ticksBetween(before, treeTicks(pid)) / hertz / seconds;
     if (regionChanges) regionChanges.push(await page.evaluate(() => window.regionChanges) / seconds);
     return percent;
   } finally {
