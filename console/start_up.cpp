@@ -18,6 +18,7 @@ Console& start_console(System& system, void (*program)(), FrontEnd front_end) {
     auto* console = new Console(system);
     system.attach(*console);
     init_keyboard_and_clock(*console);
+    if (front_end.cells_only) console->screen.keep_cells_only();
     console->screen.make_startup_screen();
     console->builder.serve(front_end);
     std::thread([console, program] {

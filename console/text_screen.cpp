@@ -42,27 +42,28 @@ constexpr std::int64_t bell_ms = 250;
 bool mode_rejected(std::int32_t mode) { return mode != text_mode && mode != graphics_mode; }
 
 std::unique_ptr<ScreenPage> blank_page(std::uint16_t width, std::uint16_t height,
-                                       std::uint16_t mode, std::shared_ptr<Palette> palette) {
+                                       std::uint16_t mode, std::shared_ptr<Palette> palette,
+                                       bool with_pixels) {
     auto page = std::make_unique<ScreenPage>();
     page->width = width;
     page->height = height;
     page->mode = mode;
     page->window_bottom = static_cast<std::int16_t>(page->rows() - 1);
-    page->pixels.assign(std::size_t{width} * height, 0);
+    if (with_pixels) page->pixels.assign(std::size_t{width} * height, 0);
     page->cells.assign(static_cast<std::size_t>(page->rows()) * page->columns(), Cell{});
     page->palette = std::move(palette);
     return page;
 }
 
-std::unique_ptr<ScreenPage> page_for_mode(std::int32_t mode) {
+std::unique_ptr<ScreenPage> page_for_mode(std::int32_t mode, bool with_pixels) {
     auto own_palette = std::make_shared<Palette>(default_palette);
     if (mode == text_mode) {
-        auto page = blank_page(640, 400, text_mode, std::move(own_palette));
+        auto page = blank_page(640, 400, text_mode, std::move(own_palette), with_pixels);
         page->foreground = light_grey;
         page->background = black;
         return page;
     }
-    return blank_page(640, 480, graphics_mode, std::move(own_palette));
+    return blank_page(640, 480, graphics_mode, std::move(own_palette), with_pixels);
 }
 
 std::uint8_t masked(const ScreenPage& page, std::uint32_t colour) {
@@ -88,9 +89,11 @@ void draw_glyph(ScreenPage& page, std::uint8_t code, bool readout) {
     const std::uint8_t bg = masked(page, page.background);
     const int x0 = (page.column - 1) * cell_width;
     const int y0 = (page.row - 1) * cell_height;
-    for (int y = 0; y < cell_height; ++y) {
-        std::uint8_t* out = pixel_row(page, y0 + y) + x0;
-        for (int x = 0; x < cell_width; ++x) out[x] = glyph[y] & (0x80 >> x) ? fg : bg;
+    if (!page.pixels.empty()) {
+        for (int y = 0; y < cell_height; ++y) {
+            std::uint8_t* out = pixel_row(page, y0 + y) + x0;
+            for (int x = 0; x < cell_width; ++x) out[x] = glyph[y] & (0x80 >> x) ? fg : bg;
+        }
     }
     page.cell(page.row, page.column) = Cell{code, fg, bg, readout};
     page.note_rows_written(page.row, page.row);
@@ -102,10 +105,12 @@ void advance_line(ScreenPage& page) {
     if (page.row <= page.window_bottom) return;
     const int top_y = (page.window_top - 1) * cell_height;
     const int bottom_y = (page.window_bottom - 1) * cell_height;
-    std::memmove(pixel_row(page, top_y), pixel_row(page, top_y + cell_height),
-                 static_cast<std::size_t>(bottom_y - top_y) * page.width);
-    std::memset(pixel_row(page, bottom_y), masked(page, page.background),
-                static_cast<std::size_t>(cell_height) * page.width);
+    if (!page.pixels.empty()) {
+        std::memmove(pixel_row(page, top_y), pixel_row(page, top_y + cell_height),
+                     static_cast<std::size_t>(bottom_y - top_y) * page.width);
+        std::memset(pixel_row(page, bottom_y), masked(page, page.background),
+                    static_cast<std::size_t>(cell_height) * page.width);
+    }
     const auto columns = static_cast<std::size_t>(page.columns());
     std::copy(cell_row(page, page.window_top + 1), cell_row(page, page.window_bottom + 1),
               cell_row(page, page.window_top));
@@ -178,8 +183,9 @@ void copy_page_contents(const ScreenPage& from, ScreenPage& to) {
     for (int row = 1; row <= from.rows(); ++row) {
         if (only_written && (to.written_rows >> (row - 1) & 1) == 0) continue;
         const auto index = static_cast<std::size_t>(row - 1);
-        std::memcpy(to.pixels.data() + index * row_pixels, from.pixels.data() + index * row_pixels,
-                    row_pixels);
+        if (!from.pixels.empty())
+            std::memcpy(to.pixels.data() + index * row_pixels,
+                        from.pixels.data() + index * row_pixels, row_pixels);
         std::copy_n(from.cells.begin() + static_cast<std::ptrdiff_t>(index * columns), columns,
                     to.cells.begin() + static_cast<std::ptrdiff_t>(index * columns));
         to.unbuilt_rows |= std::uint64_t{1} << index;
@@ -232,7 +238,7 @@ void TextScreen::replace_pages(std::unique_ptr<ScreenPage> page0) {
 
 // What the program finds, not a change it made: the frame thread owes it a
 // frame only if the program leaves it standing (see the frame thread).
-void TextScreen::make_startup_screen() { replace_pages(page_for_mode(text_mode)); }
+void TextScreen::make_startup_screen() { replace_pages(page_for_mode(text_mode, pixels_kept_)); }
 
 ScreenPage* TextScreen::program_page() {
     ScreenPage* page = active();
@@ -250,7 +256,7 @@ void TextScreen::set_screen_mode(std::int32_t mode) {
     const bool hand_shake =
         life_.display_mode.load() != DisplayMode::manual && life_.frame_building_enabled.load();
     if (hand_shake) pause_frame_builder();
-    replace_pages(page_for_mode(mode));
+    replace_pages(page_for_mode(mode, pixels_kept_));
     if (!hand_shake) {
         note_page_changed(life_);
         return;
@@ -367,7 +373,8 @@ void TextScreen::copy_screen_page(std::int32_t source, std::int32_t destination)
             if (page(number)) continue;
             if (pages.size() <= static_cast<std::size_t>(number))
                 pages.resize(static_cast<std::size_t>(number) + 1);
-            pages[number] = blank_page(page0->width, page0->height, page0->mode, page0->palette);
+            pages[number] =
+                blank_page(page0->width, page0->height, page0->mode, page0->palette, pixels_kept_);
         }
         if (source == destination) return;
         const ScreenPage& from = *page(source);

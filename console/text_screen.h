@@ -61,7 +61,9 @@ struct ScreenPage {
     // leaves it, so at the prompt it is after the line typed. A terminal puts
     // its cursor here, which screen readers and braille displays follow.
     CellPosition reading;
-    std::vector<std::uint8_t> pixels;  // width x height palette indices, top row first
+    // Width x height palette indices, top row first; none when the front end
+    // shows cells only.
+    std::vector<std::uint8_t> pixels;
     std::vector<Cell> cells;           // columns x rows, top row first; moved with the pixels
     std::shared_ptr<Palette> palette;  // page 0's table, shared by the other pages
 
@@ -112,6 +114,10 @@ public:
     TextScreen(Lifecycle& life, PendingError& error, System& system)
         : life_(life), error_(error), system_(system) {}
 
+    // For a front end that shows cells only (the terminal): from now on its
+    // pages keep no pixels, which spares drawing every glyph's 128 and the
+    // 300 KB a page would touch before its first frame.
+    void keep_cells_only() { pixels_kept_ = false; }
     // The blank 80x25 text screen that stands until the game sets its mode;
     // it presents as a black 640x400 frame.
     void make_startup_screen();
@@ -158,6 +164,7 @@ private:
     Lifecycle& life_;
     PendingError& error_;
     System& system_;
+    bool pixels_kept_ = true;
 };
 
 }  // namespace console

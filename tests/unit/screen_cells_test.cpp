@@ -145,36 +145,77 @@ TEST_F(ScreenCellsTest, PageCopyCarriesTheCellsBothWays) {
     EXPECT_EQ(first_disagreement(page(0)), "");
 }
 
-// Any mix of the output operations keeps the records true: random texts of
-// every code, colours, cursor moves, copies and clears.
+// One of the output operations, chosen at random: a text of any codes, a
+// change of colours, a cursor move, or a page copy.
+void random_output(std::mt19937& random, console::TextScreen& screen) {
+    switch (random() % 6) {
+        case 0:
+            screen.set_colors(random() % 16, random() % 16);
+            break;
+        case 1:
+            screen.locate(static_cast<std::int32_t>(1 + random() % 30),
+                          static_cast<std::int32_t>(1 + random() % 80));
+            break;
+        case 2:
+            screen.copy_screen_page(static_cast<std::int32_t>(random() % 2),
+                                    static_cast<std::int32_t>(random() % 2));
+            break;
+        default: {
+            std::string text(random() % 120, ' ');
+            for (char& c : text) {
+                c = static_cast<char>(random() % 256);
+                if (c == 7) c = 'b';  // the bell only sleeps
+            }
+            screen.write_text(text, random() % 2 == 0);
+        }
+    }
+}
+
+// Any mix of the output operations keeps the records true.
 TEST_F(ScreenCellsTest, RandomOutputKeepsEveryCellTrue) {
     std::mt19937 random(1437);
     for (int step = 0; step < 400; ++step) {
-        switch (random() % 6) {
-            case 0:
-                console.screen.set_colors(random() % 16, random() % 16);
-                break;
-            case 1:
-                console.screen.locate(static_cast<std::int32_t>(1 + random() % 30),
-                                      static_cast<std::int32_t>(1 + random() % 80));
-                break;
-            case 2:
-                console.screen.copy_screen_page(static_cast<std::int32_t>(random() % 2),
-                                                static_cast<std::int32_t>(random() % 2));
-                break;
-            default: {
-                std::string text(random() % 120, ' ');
-                for (char& c : text) {
-                    c = static_cast<char>(random() % 256);
-                    if (c == 7) c = 'b';  // the bell only sleeps
-                }
-                console.screen.write_text(text, random() % 2 == 0);
-            }
-        }
+        random_output(random, console.screen);
         // Failed calls (none here should fail) would silence the rest.
         ASSERT_EQ(console.error.error_number, 0u) << "step " << step;
         ASSERT_EQ(first_disagreement(page()), "") << "step " << step;
     }
+}
+
+// A terminal's screen keeps no pixels, and the same output leaves it with
+// the same cells, scrolled, copied and cleared alike, and the same place
+// read on, as the screen the window draws from.
+TEST_F(ScreenCellsTest, ACellsOnlyScreenKeepsTheSameCellsWithoutPixels) {
+    console::Lifecycle life;
+    console::PendingError error{life, system};
+    console::TextScreen cells_only{life, error, system};
+    cells_only.keep_cells_only();
+    cells_only.make_startup_screen();
+    cells_only.set_screen_mode(console::graphics_mode);
+    cells_only.set_colors(7, 1);
+    cells_only.clear_screen();
+    std::mt19937 random(808);
+    for (int step = 0; step < 400; ++step) {
+        std::mt19937 same = random;
+        random_output(random, console.screen);
+        random_output(same, cells_only);
+        if (step % 50 == 49) {
+            console.screen.clear_screen();
+            cells_only.clear_screen();
+        }
+        ASSERT_EQ(error.error_number, console.error.error_number) << "step " << step;
+        for (int number = 0; number < 2; ++number) {
+            const ScreenPage* page = cells_only.page(number);
+            ASSERT_EQ(page == nullptr, console.screen.page(number) == nullptr) << "step " << step;
+            if (page == nullptr) continue;
+            EXPECT_TRUE(page->pixels.empty()) << "page " << number << ", step " << step;
+            ASSERT_EQ(page->cells, console.screen.page(number)->cells)
+                << "page " << number << ", step " << step;
+            ASSERT_EQ(page->reading, console.screen.page(number)->reading)
+                << "page " << number << ", step " << step;
+        }
+    }
+    EXPECT_FALSE(console.screen.page(0)->pixels.empty()) << "the window's screen keeps its pixels";
 }
 
 // A copy moves only the rows that differ when it can (a restore from an
