@@ -84,8 +84,6 @@ void leave_screen() {
 // was before the process ends.
 class TerminalSystem : public PosixSystem {
 public:
-    explicit TerminalSystem(TerminalColours colours) : view(colours, default_palette) {}
-
     void attach(Console& console) override { console_ = &console; }
 
     // A terminal reports no modifier keys. Those pressed around a key are
@@ -116,7 +114,7 @@ public:
         {
             std::unique_lock guard(terminal_lock, std::try_to_lock);
             if (guard.owns_lock()) {
-                view.want_update();
+                view->want_update();
                 if (show_if_due()) return;
             }
         }
@@ -166,13 +164,13 @@ public:
     // terminal's lock held.
     bool show_if_due() {
         const Clock::time_point now = Clock::now();
-        if (!view.update_due(now)) return false;
+        if (!view->update_due(now)) return false;
         // Suspended: the resume draws everything.
         if (isendwin()) return true;
         int rows = 0, columns = 0;
         CellPosition cursor;
         const std::vector<Cell> cells = screen(rows, columns, cursor);
-        write_all(view.update(now, cells, rows, columns, cursor));
+        write_all(view->update(now, cells, rows, columns, cursor));
         return true;
     }
 
@@ -186,7 +184,10 @@ public:
     // Held for every ncurses call, every write to the terminal and every
     // use of the view.
     std::mutex terminal_lock;
-    TerminalView view;
+    // Made once ncurses has the terminal, by the main thread, which holds
+    // the terminal's lock from before the game starts until then: whoever
+    // takes the lock finds it made.
+    std::optional<TerminalView> view;
     // Held while a key's presses and releases go to the KeyQueue.
     std::mutex key_lock;
 
@@ -206,9 +207,9 @@ private:
 // size, suspends and resumes.
 class TerminalFrontEnd {
 public:
+    // The terminal's lock held.
     TerminalFrontEnd(TerminalSystem& system, Console& console, WINDOW* input)
         : system_(system), console_(console), input_(input) {
-        std::lock_guard guard(system_.terminal_lock);
         follow_size();
     }
 
@@ -229,7 +230,7 @@ public:
 private:
     int wait_ms() {
         std::lock_guard guard(system_.terminal_lock);
-        return system_.view.wait_ms(Clock::now());
+        return system_.view->wait_ms(Clock::now());
     }
 
     void take_wakes() {
@@ -239,7 +240,7 @@ private:
             switch (wakes[i]) {
                 case new_frame: {
                     std::lock_guard guard(system_.terminal_lock);
-                    system_.view.want_update();
+                    system_.view->want_update();
                     break;
                 }
                 case SIGINT:
@@ -340,13 +341,13 @@ private:
     // anew. The terminal's lock held.
     void follow_size() {
         winsize size{};
-        int rows = system_.view.rows(), columns = system_.view.columns();
+        int rows = system_.view->rows(), columns = system_.view->columns();
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0) {
             rows = size.ws_row;
             columns = size.ws_col;
             if (!isendwin()) resizeterm(rows, columns);
         }
-        system_.view.resize(rows, columns);
+        system_.view->resize(rows, columns);
     }
 
     TerminalSystem& system_;
@@ -371,6 +372,15 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     handle_signals();
     // The player's locale decides what the typed characters are.
     std::setlocale(LC_ALL, "");
+    // Never destroyed: the process ends with _exit while the other threads
+    // still use them.
+    auto* system = new TerminalSystem;
+    // The game starts while ncurses takes the terminal over, so that its
+    // first screen is ready about when the terminal is. Until then the
+    // terminal is this thread's: a frame finds its lock held and leaves
+    // itself to this thread's loop.
+    std::unique_lock terminal(system->terminal_lock);
+    Console& console = start_console(*system, program, FrontEnd{.cells_only = true});
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         std::fprintf(stderr, "%s: the terminal type \"%s\" is unknown\n", name,
@@ -401,12 +411,10 @@ void run_terminal_console(int, char** argv, void (*program)()) {
     nodelay(input, TRUE);
     refresh();
 
-    // Never destroyed: the process ends with _exit while the other threads
-    // still use them.
-    auto* system =
-        new TerminalSystem(terminal_colours(std::getenv("COLORTERM"), tigetnum("colors")));
-    Console& console = start_console(*system, program, FrontEnd{.cells_only = true});
+    system->view.emplace(terminal_colours(std::getenv("COLORTERM"), tigetnum("colors")),
+                         default_palette);
     auto* front_end = new TerminalFrontEnd(*system, console, input);
+    terminal.unlock();
     front_end->run();
 }
 
