@@ -12,8 +12,10 @@
 #include "console/lifecycle.h"
 #include "console/system.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    __has_include(<sys/platform/x86.h>)
 #include <immintrin.h>
+#include <sys/platform/x86.h>
 #define CONSOLE_FRAME_SHUFFLE 1
 #endif
 
@@ -260,15 +262,13 @@ __attribute__((target("avx2"))) void convert_sixteen_colours_avx2(const std::uin
     convert_sixteen_colours_ssse3(in + i, colours, out + i, count - i);
 }
 
-bool has_ssse3() {
-    static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-    return supported;
-}
+// The C library's loader has asked the processor already. The compiler's
+// own check asks again at every start, in a constructor, and each of its
+// dozen CPUID instructions traps to the host of a virtual machine (3 µs
+// apiece measured): a tenth of a millisecond on the way to the first screen.
+bool has_ssse3() { return CPU_FEATURE_ACTIVE(SSSE3); }
 
-bool has_avx2() {
-    static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return supported;
-}
+bool has_avx2() { return CPU_FEATURE_ACTIVE(AVX2); }
 #endif
 
 // Writes the shadow's pixels in `rows` as window colours into the same rows
