@@ -1,5 +1,7 @@
 // The yardstick for the game's start in a terminal: the least an ncursesw
-// program does to show one screen of 80x30 cells, then wait for a key.
+// program does to show one screen of 80x30 cells, then wait for a key. Built
+// twice (bench/CMakeLists.txt): with the C++ runtime loaded, as the game
+// has it, and bare.
 #include <curses.h>
 
 #include <clocale>

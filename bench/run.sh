@@ -18,7 +18,7 @@ fi
 
 cmake --preset release -B "$build" -DBENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target one-shot-before-dawn hot_paths game_bench minimal_window \
-  prompt_floor prompt_floor_bench minimal_terminal start_up_bench
+  prompt_floor prompt_floor_bench minimal_terminal minimal_terminal_bare start_up_bench
 
 log=$build/bench.log
 table=$build/bench-table.md

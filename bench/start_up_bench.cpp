@@ -1,8 +1,10 @@
 // The game's start and its sleep. Launch to the introduction's pixels in a
 // window, against a minimal freeglut program showing its first frame
 // (bench/minimal_window.cpp), and in a bare pseudo-terminal against a
-// minimal ncursesw program showing one screen (bench/minimal_terminal.cpp);
-// the launches alternate and each figure is the ratio of the medians. Then
+// minimal ncursesw program showing one screen (bench/minimal_terminal.cpp),
+// which loads the C++ runtime as the game does, and beside it the same
+// program without the runtime; the launches alternate and each figure is the
+// ratio of the medians. Then
 // the wake-ups a second of all the game's threads while it waits for a key
 // at the introduction and at the end prompt, in the window and in a
 // terminal, from each thread's voluntary context switches. Every sample and each thread's wake-ups
@@ -49,6 +51,9 @@ using window_testing::Process;
 using window_testing::XServer;
 
 constexpr int launches = 11;
+// A terminal's launch takes a few milliseconds, and single launches move by
+// a fifth: many more of them.
+constexpr int terminal_launches = 41;
 constexpr int sleep_runs = 3;
 constexpr auto sleep_window = 10s;
 // After a screen appears the game may still be finishing what led to it.
@@ -220,7 +225,7 @@ double wakeups_per_second(pid_t pid, const std::string& state) {
 
 struct Figures {
     std::vector<double> game_window_ms, minimal_window_ms;
-    std::vector<double> game_terminal_ms, minimal_terminal_ms;
+    std::vector<double> game_terminal_ms, minimal_terminal_ms, bare_terminal_ms;
     std::vector<double> introduction_wakeups, end_prompt_wakeups;
     std::vector<double> terminal_introduction_wakeups, terminal_end_prompt_wakeups;
 };
@@ -234,15 +239,20 @@ void launch_runs(Figures& figures) {
             window_launch_ms(x, {GAME_BINARY}, "Untitled", shows_introduction));
         figures.minimal_window_ms.push_back(
             window_launch_ms(x, {MINIMAL_WINDOW}, "Minimal", shows_minimal_frame));
+        std::cerr << "launch ms: window " << bench::fixed(figures.game_window_ms.back(), 1)
+                  << ", minimal window " << bench::fixed(figures.minimal_window_ms.back(), 1)
+                  << "\n";
+    }
+    for (int run = 0; run < terminal_launches; ++run) {
         figures.game_terminal_ms.push_back(
             pty_launch_ms({GAME_BINARY, "--terminal"}, game_texts::introduction[0]));
         figures.minimal_terminal_ms.push_back(
             pty_launch_ms({MINIMAL_TERMINAL}, minimal_terminal_line));
-        std::cerr << "launch ms: window " << bench::fixed(figures.game_window_ms.back(), 1)
-                  << ", minimal window " << bench::fixed(figures.minimal_window_ms.back(), 1)
-                  << ", terminal " << bench::fixed(figures.game_terminal_ms.back(), 2)
+        figures.bare_terminal_ms.push_back(
+            pty_launch_ms({MINIMAL_TERMINAL_BARE}, minimal_terminal_line));
+        std::cerr << "launch ms: terminal " << bench::fixed(figures.game_terminal_ms.back(), 2)
                   << ", minimal terminal " << bench::fixed(figures.minimal_terminal_ms.back(), 2)
-                  << "\n";
+                  << ", bare " << bench::fixed(figures.bare_terminal_ms.back(), 2) << "\n";
     }
 }
 
@@ -307,7 +317,17 @@ void print_rows(const Figures& f) {
     launch_row("launch to the introduction's pixels / minimal freeglut window's first frame",
                f.game_window_ms, f.minimal_window_ms, 0);
     launch_row("launch to the introduction in a terminal / minimal ncursesw screen",
-               f.game_terminal_ms, f.minimal_terminal_ms, 1);
+               f.game_terminal_ms, f.minimal_terminal_ms, 2);
+    // A figure without a budget: how much of the ratio above the C++ runtime
+    // would be if the yardstick did without it.
+    const auto over_bare = [&](const std::vector<double>& launched) {
+        return fixed(median(launched) / median(f.bare_terminal_ms), 2) + "×";
+    };
+    std::printf(
+        "| launch in a terminal / the same screen from a program without the C++ runtime: "
+        "game, yardstick | %s, %s (%s ms) | (none) | figure |\n",
+        over_bare(f.game_terminal_ms).c_str(), over_bare(f.minimal_terminal_ms).c_str(),
+        fixed(median(f.bare_terminal_ms), 2).c_str());
     const auto wakeup_row = [](const std::string& what, const std::vector<double>& runs) {
         const double value = median(runs);
         bench::print_row("wake-ups a second of all the game's threads, " + what + ", 10 s",
