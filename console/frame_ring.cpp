@@ -12,10 +12,9 @@
 #include "console/lifecycle.h"
 #include "console/system.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    __has_include(<sys/platform/x86.h>)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
-#include <sys/platform/x86.h>
 #define CONSOLE_FRAME_SHUFFLE 1
 #endif
 
@@ -262,13 +261,33 @@ __attribute__((target("avx2"))) void convert_sixteen_colours_avx2(const std::uin
     convert_sixteen_colours_ssse3(in + i, colours, out + i, count - i);
 }
 
-// The C library's loader has asked the processor already. The compiler's
-// own check asks again at every start, in a constructor, and each of its
-// dozen CPUID instructions traps to the host of a virtual machine (3 µs
-// apiece measured): a tenth of a millisecond on the way to the first screen.
-bool has_ssse3() { return CPU_FEATURE_ACTIVE(SSSE3); }
+// Asked when the first frame's pixels are converted, and only then: the
+// compiler's own check runs at every start, in a constructor, and each of
+// its dozen CPUID instructions traps to the host of a virtual machine (3 µs
+// apiece measured), a tenth of a millisecond on the way to a terminal's
+// first screen, which converts no pixels.
+bool has_ssse3() {
+    static const bool supported = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+    }();
+    return supported;
+}
 
-bool has_avx2() { return CPU_FEATURE_ACTIVE(AVX2); }
+bool has_avx2() {
+    static const bool supported = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
+            return false;
+        // The system must save the vector registers' upper halves too.
+        unsigned saved = 0, high = 0;
+        __asm__("xgetbv" : "=a"(saved), "=d"(high) : "c"(0));
+        constexpr unsigned vector_state = 0x6;
+        if ((saved & vector_state) != vector_state) return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+    }();
+    return supported;
+}
 #endif
 
 // Writes the shadow's pixels in `rows` as window colours into the same rows
