@@ -22,14 +22,14 @@ Console& start_console(System& system, void (*program)(), FrontEnd front_end) {
     console->screen.make_startup_screen();
     console->builder.serve(front_end);
     std::thread([console, program] {
-        console->system.thread_started(ConsoleThread::program, console->error);
+        console->system.thread_started(ConsoleThread::program);
         program();
         park_program(console->life, console->system);
     }).detach();
     // From now on a screen-mode change hand-shakes with the frame builder.
     console->life.frame_building_enabled = true;
     std::thread([console] {
-        console->system.thread_started(ConsoleThread::frames, console->error);
+        console->system.thread_started(ConsoleThread::frames);
         run_frame_thread(console->frame_thread_parts());
     }).detach();
     return *console;

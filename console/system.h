@@ -12,7 +12,6 @@
 namespace console {
 
 struct Console;
-class PendingError;
 
 enum class DialogButtons { ok, yes_no };
 // ctrl_break: the player pressed Ctrl+Break while the box had the keyboard.
@@ -77,10 +76,8 @@ public:
     // Start-up, before any thread of the console runs: the console whose
     // frames this system's front end shows and whose keys it feeds.
     virtual void attach(Console& console) = 0;
-    // The first thing each of the console's threads does. On the program
-    // thread, before the game's first statement, an arithmetic trap is routed
-    // to `error` here.
-    virtual void thread_started(ConsoleThread thread, PendingError& error) = 0;
+    // The first thing each of the console's threads does.
+    virtual void thread_started(ConsoleThread thread) = 0;
 
     // A new frame is in the frame ring, or a pause ended. The window sleeps
     // until something happens to it; this is what tells it to show the

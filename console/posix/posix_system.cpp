@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "console/console.h"
 #include "console/posix/arithmetic_trap.h"
 #include "console/posix/process_exit.h"
 
@@ -42,9 +43,10 @@ bool PosixSystem::wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline
         seen, std::chrono::steady_clock::time_point{std::chrono::milliseconds(deadline_ms)});
 }
 
-void PosixSystem::thread_started(ConsoleThread thread, PendingError& error) {
+void PosixSystem::attach(Console& console) { route_arithmetic_trap(console.error); }
+
+void PosixSystem::thread_started(ConsoleThread thread) {
     pthread_setname_np(pthread_self(), thread == ConsoleThread::program ? "program" : "frames");
-    if (thread == ConsoleThread::program) route_arithmetic_trap(error);
 }
 
 void PosixSystem::park_thread() {

@@ -18,9 +18,13 @@ public:
     void yield() override;
     // On the wake-up's condition variable, against the monotonic clock.
     bool wait(Wakeup& wakeup, std::uint64_t seen, std::int64_t deadline_ms) override;
-    // Names the thread (as a player's process list shows it) and routes the
-    // program thread's arithmetic trap.
-    void thread_started(ConsoleThread thread, PendingError& error) override;
+    // Routes the arithmetic trap to the console's error report. Here, on the
+    // front end's thread before the console's threads run, starting the
+    // report's thread is off the program's way to its first screen, which
+    // it took a tenth of a millisecond of.
+    void attach(Console& console) override;
+    // Names the thread, as a player's process list shows it.
+    void thread_started(ConsoleThread thread) override;
     [[noreturn]] void park_thread() override;
     [[noreturn]] void exit_process(int status) override;
 };

@@ -84,7 +84,10 @@ void leave_screen() {
 // was before the process ends.
 class TerminalSystem : public PosixSystem {
 public:
-    void attach(Console& console) override { console_ = &console; }
+    void attach(Console& console) override {
+        PosixSystem::attach(console);
+        console_ = &console;
+    }
 
     // A terminal reports no modifier keys. Those pressed around a key are
     // let go before this answers, so the lock-key sync never sees them held.

@@ -8,7 +8,7 @@ namespace console {
 WebSystem::WebSystem()
     : dialog_(*this, [] { MAIN_THREAD_ASYNC_EM_ASM(Module.gamePage.dialogChanged()); }) {}
 
-void WebSystem::thread_started(ConsoleThread, PendingError&) { never_cancelled(); }
+void WebSystem::thread_started(ConsoleThread) { never_cancelled(); }
 
 void WebSystem::never_cancelled() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr); }
 

@@ -31,7 +31,7 @@ public:
     // Nothing cancels the console's threads. Said so, emscripten's waits
     // sleep in one go; a thread that could be cancelled wakes every 100 ms
     // to look. (WebAssembly raises no arithmetic trap to route.)
-    void thread_started(ConsoleThread, PendingError&) override;
+    void thread_started(ConsoleThread) override;
     // The same for the thread emscripten runs main on.
     static void never_cancelled();
     // Asks nothing of the browser's thread while the page is hidden.

@@ -14,9 +14,6 @@ public:
 
     DialogAnswer show_dialog(const DialogRequest& request, DialogStop stop) override;
     KeyboardState keyboard_state() override;
-    // The window is given the console by start_console's caller; announcing
-    // a frame needs none.
-    void attach(Console&) override {}
     // Any thread: a new frame, or the end of a pause, for the window to show.
     void frame_published() override;
     // An eventfd that frame_published counts up: the window's event loop

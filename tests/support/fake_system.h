@@ -37,7 +37,7 @@ public:
                                       console::DialogStop stop) override;
     console::KeyboardState keyboard_state() override;
     void attach(console::Console&) override {}
-    void thread_started(console::ConsoleThread, console::PendingError&) override {}
+    void thread_started(console::ConsoleThread) override {}
     void frame_published() override { ++frames_published_; }
     [[noreturn]] void park_thread() override;
     [[noreturn]] void exit_process(int status) override;
