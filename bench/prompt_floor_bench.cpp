@@ -1,10 +1,12 @@
 // The game at its first prompt, the night clock running and nobody typing,
 // against the floor: a freeglut program of the game's own that changes the
 // clock's 88x16 pixels 30 times a second and shows them the way the game's
-// window does (bench/prompt_floor.cpp). Runs alternate, each program in an
-// Xvfb of its own; the figure is the ratio of the medians, since the
-// machine's noise moves single runs by a fifth or more. Every run's figures
-// and each thread's share and wake-ups go to stderr.
+// window does (bench/prompt_floor.cpp). In each run both programs stand at
+// once, each in an Xvfb of its own, and are measured over the same window of
+// time, so that whatever else the machine does then weighs on both alike;
+// the figure is the ratio of the medians, since that noise still moves
+// single runs by a fifth or more. Every run's figures and each thread's
+// share and wake-ups go to stderr.
 
 // gtest before Xlib (the session helper reports through it): Xlib defines
 // None and Bool as macros.
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/budget_table.h"
@@ -43,14 +46,12 @@ struct Sample {
     double wakeups_per_second = 0;
 };
 
-// The process over the window: its processor time in percent of one core
-// and its threads' wake-ups a second; each thread's share to stderr.
-Sample measure(pid_t pid, const std::string& what) {
-    const std::vector<bench::ThreadTime> before = bench::thread_times(pid);
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(window);
-    const std::vector<bench::ThreadTime> after = bench::thread_times(pid);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+// The process between two readings `seconds` apart: its processor time in
+// percent of one core and its threads' wake-ups a second; each thread's
+// share to stderr.
+Sample between(const std::vector<bench::ThreadTime>& before,
+               const std::vector<bench::ThreadTime>& after, double seconds,
+               const std::string& what) {
     std::map<pid_t, bench::ThreadTime> started;
     for (const auto& thread : before) started[thread.tid] = thread;
     std::cerr << what << ":";
@@ -72,37 +73,57 @@ Sample measure(pid_t pid, const std::string& what) {
     return sample;
 }
 
-Sample game_run() {
-    window_testing::XServer x;
-    window_testing::WindowedProgram game(x, {GAME_BINARY});
-    if (game.window() == 0 || !game.wait_for_introduction())
-        throw std::runtime_error("the game's introduction never showed\n" +
-                                 game.process().output());
-    window_testing::tap_key(x.display(), "space");
-    if (!game.wait_for_turn(game_texts::start_location))
-        throw std::runtime_error("no turn at the first place\n" + game.process().output());
-    std::this_thread::sleep_for(settle);
-    return measure(game.process().pid(), "game at the prompt");
-}
+// The game at its first prompt, in an X server of its own.
+struct GameAtPrompt {
+    GameAtPrompt() {
+        if (game.window() == 0 || !game.wait_for_introduction())
+            throw std::runtime_error("the game's introduction never showed\n" +
+                                     game.process().output());
+        window_testing::tap_key(x.display(), "space");
+        if (!game.wait_for_turn(game_texts::start_location))
+            throw std::runtime_error("no turn at the first place\n" + game.process().output());
+    }
+    pid_t pid() { return game.process().pid(); }
 
-Sample floor_run() {
     window_testing::XServer x;
-    window_testing::Process floor(x, {PROMPT_FLOOR});
-    const Window shown =
-        window_testing::find_window(x.display(), "Floor", window_testing::start_deadline);
-    if (shown != 0) window_testing::place_and_focus(x.display(), shown);
-    const bool drawn =
-        shown != 0 && window_testing::wait_until(
-                          [&] {
-                              int width = 0, height = 0;
-                              const auto pixels =
-                                  window_testing::read_pixels(x.display(), shown, width, height);
-                              return !pixels.empty() && pixels[pixels.size() / 2] == floor_ground;
-                          },
-                          window_testing::screen_deadline, window_testing::screen_poll);
-    if (!drawn) throw std::runtime_error("the floor program never showed\n" + floor.output());
-    std::this_thread::sleep_for(settle);
-    return measure(floor.pid(), "floor");
+    window_testing::WindowedProgram game{x, {GAME_BINARY}};
+};
+
+// The floor program showing its window, in an X server of its own.
+struct FloorShown {
+    FloorShown() {
+        const Window shown =
+            window_testing::find_window(x.display(), "Floor", window_testing::start_deadline);
+        if (shown != 0) window_testing::place_and_focus(x.display(), shown);
+        const bool drawn =
+            shown != 0 &&
+            window_testing::wait_until(
+                [&] {
+                    int width = 0, height = 0;
+                    const auto pixels =
+                        window_testing::read_pixels(x.display(), shown, width, height);
+                    return !pixels.empty() && pixels[pixels.size() / 2] == floor_ground;
+                },
+                window_testing::screen_deadline, window_testing::screen_poll);
+        if (!drawn) throw std::runtime_error("the floor program never showed\n" + floor.output());
+    }
+    pid_t pid() const { return floor.pid(); }
+
+    window_testing::XServer x;
+    window_testing::Process floor{x, {PROMPT_FLOOR}};
+};
+
+// Both over the same window of time: the game's sample, then the floor's.
+std::pair<Sample, Sample> measure_both(pid_t game, pid_t floor) {
+    const std::vector<bench::ThreadTime> game_before = bench::thread_times(game);
+    const std::vector<bench::ThreadTime> floor_before = bench::thread_times(floor);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(window);
+    const std::vector<bench::ThreadTime> game_after = bench::thread_times(game);
+    const std::vector<bench::ThreadTime> floor_after = bench::thread_times(floor);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return {between(game_before, game_after, seconds, "game at the prompt"),
+            between(floor_before, floor_after, seconds, "floor")};
 }
 
 }  // namespace
@@ -112,10 +133,12 @@ int main() {
         std::vector<double> game_cpu, floor_cpu, game_wakeups, floor_wakeups;
         for (int run = 0; run < runs; ++run) {
             std::cerr << "prompt floor run " << run + 1 << " of " << runs << "\n";
-            const Sample floor = floor_run();
+            FloorShown floor_program;
+            GameAtPrompt game_program;
+            std::this_thread::sleep_for(settle);
+            const auto [game, floor] = measure_both(game_program.pid(), floor_program.pid());
             floor_cpu.push_back(floor.cpu_percent);
             floor_wakeups.push_back(floor.wakeups_per_second);
-            const Sample game = game_run();
             game_cpu.push_back(game.cpu_percent);
             game_wakeups.push_back(game.wakeups_per_second);
         }
