@@ -18,19 +18,6 @@ constexpr int bright = 8;
 
 int ansi_colour(int colour) { return ansi_of_console[colour & 7] | (colour & bright); }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | c >> 6));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | c >> 12));
-        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // A terminfo string as it stands; null when the terminal has none.
 const char* terminfo_string(const char* name) {
     const char* value = tigetstr(name);

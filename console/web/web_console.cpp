@@ -42,19 +42,8 @@ std::string json_text(std::string_view text) {
     std::string json = "\"";
     for (const char c : text) {
         const char32_t u = unicode_of_cp437(static_cast<std::uint8_t>(c));
-        if (u == U'"' || u == U'\\') {
-            json += '\\';
-            json += static_cast<char>(u);
-        } else if (u < 0x80) {
-            json += static_cast<char>(u);
-        } else if (u < 0x800) {
-            json += static_cast<char>(0xC0 | u >> 6);
-            json += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            json += static_cast<char>(0xE0 | u >> 12);
-            json += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            json += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        if (u == U'"' || u == U'\\') json += '\\';
+        append_utf8(json, u);
     }
     return json + "\"";
 }

@@ -139,19 +139,8 @@ std::string region_text(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         if (row.empty()) continue;
         if (!text.empty()) text += '\t';
-        for (const char c : row) {
-            const char32_t u = console::unicode_of_cp437(static_cast<std::uint8_t>(c));
-            if (u < 0x80) {
-                text += static_cast<char>(u);
-            } else if (u < 0x800) {
-                text += static_cast<char>(0xC0 | u >> 6);
-                text += static_cast<char>(0x80 | (u & 0x3F));
-            } else {
-                text += static_cast<char>(0xE0 | u >> 12);
-                text += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-                text += static_cast<char>(0x80 | (u & 0x3F));
-            }
-        }
+        for (const char c : row)
+            console::append_utf8(text, console::unicode_of_cp437(static_cast<std::uint8_t>(c)));
     }
     return text;
 }
